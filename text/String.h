@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The program's string: 8-bit characters, reference-counted and never changed once
+// built, so handing a text from one control to another (or to the clipboard) copies
+// nothing.
+class String {
+public:
+    // Where characters live. The window layer installs an allocator whose buffers the
+    // toolkit can share without copying; until then plain heap memory is used.
+    using Storage = std::shared_ptr<char>;
+    using Allocator = Storage (*)(std::size_t Length);
+    static void SetAllocator(Allocator NewAllocator);
+
+    String() = default;
+    String(std::string_view Text);
+    String(const char* Text) : String(std::string_view(Text)) {}
+    String(const std::string& Text) : String(std::string_view(Text)) {}
+
+    // A string of Length characters that Fill(char*) writes once, before anyone sees it.
+    // If Fill throws, nothing is left behind.
+    template <class F> static String Build(std::size_t Length, F&& Fill) {
+        String Result = Allocate(Length);
+        if (Length > 0)
+            Fill(Result.FChars.get());
+        return Result;
+    }
+
+    const char* Data() const { return FChars ? FChars.get() : ""; }
+    std::size_t Length() const { return FLength; }
+    bool IsEmpty() const { return FLength == 0; }
+    std::string_view View() const { return {Data(), FLength}; }
+    operator std::string_view() const { return View(); }
+    std::string ToStdString() const { return std::string(View()); }
+    const Storage& Chars() const { return FChars; }
+
+    friend bool operator==(const String& A, const String& B) { return A.View() == B.View(); }
+    friend bool operator==(const String& A, std::string_view B) { return A.View() == B; }
+    friend String operator+(const String& A, std::string_view B);
+
+private:
+    static String Allocate(std::size_t Length);
+
+    Storage FChars;
+    std::size_t FLength = 0;
+};
