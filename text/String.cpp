@@ -25,6 +25,15 @@ String String::Allocate(std::size_t Length) {
     return Result;
 }
 
+String String::Adopt(Storage Chars, std::size_t Length) {
+    String Result;
+    if (Length > 0) {
+        Result.FChars = std::move(Chars);
+        Result.FLength = Length;
+    }
+    return Result;
+}
+
 String::String(std::string_view Text)
     : String(Build(Text.size(), [&](char* Out) { std::memcpy(Out, Text.data(), Text.size()); })) {}
 

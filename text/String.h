@@ -30,6 +30,9 @@ public:
         return Result;
     }
 
+    // A string over characters that already live somewhere; Chars keeps them alive.
+    static String Adopt(Storage Chars, std::size_t Length);
+
     const char* Data() const { return FChars ? FChars.get() : ""; }
     std::size_t Length() const { return FLength; }
     bool IsEmpty() const { return FLength == 0; }

@@ -1,0 +1,86 @@
+#include "FillText.h"
+#include "SourceText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::size_t L = SourceText.size();
+
+TEST(SourceTextTest, HasItsLengthAndEnds) {
+    EXPECT_EQ(L, 19303u);
+    EXPECT_EQ(SourceText.front(), 'L');
+    EXPECT_EQ(SourceText.substr(L - 10), "mactabis. ");
+    EXPECT_TRUE(SourceText.starts_with("Lorem ipsum dolor sit amet,"));
+    EXPECT_EQ(SourceText.find("  "), std::string_view::npos);
+    for (char C : SourceText)
+        ASSERT_TRUE(C >= 32 && C < 127) << "not printable ASCII: " << int(C);
+}
+
+// The rule written out the slow, obvious way.
+std::string Expected(std::int64_t N) {
+    if (N <= 0)
+        return {};
+    std::string Text;
+    while (Text.size() < static_cast<std::size_t>(N))
+        Text += SourceText;
+    Text.resize(static_cast<std::size_t>(N));
+    Text.back() = '.';
+    return Text;
+}
+
+struct AmountCase {
+    std::int32_t Amount;
+    const char* Ending; // what the text must end with ("" = check length only)
+};
+
+class FillTextAmount : public testing::TestWithParam<AmountCase> {};
+
+TEST_P(FillTextAmount, FollowsTheRule) {
+    const auto [Amount, Ending] = GetParam();
+    const String Text = GenerateFillText(SourceText, Amount);
+    const std::string Want = Expected(Amount);
+    ASSERT_EQ(Text.Length(), Want.size());
+    EXPECT_TRUE(Text.View() == Want);
+    EXPECT_TRUE(Text.View().ends_with(Ending)) << Text.View().substr(Text.Length() - 20);
+    if (Amount > 0) {
+        EXPECT_EQ(Text.View().back(), '.');
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, FillTextAmount,
+    testing::Values(AmountCase{0, ""}, AmountCase{-1, ""}, AmountCase{-2147483647 - 1, ""},
+                    AmountCase{1, "."}, AmountCase{2, "L."},
+                    AmountCase{100, "Nulla ultrices urn."}, AmountCase{500, "."},
+                    AmountCase{19302, "mactabis."}, AmountCase{19303, "mactabis.."},
+                    AmountCase{19304, "mactabis. ."}, AmountCase{50000, "."},
+                    AmountCase{19303 * 7 + 11, "Lorem ipsu."}, AmountCase{3000000, "."}));
+
+TEST(FillTextTest, TwoCharactersAndOne) {
+    EXPECT_EQ(GenerateFillText(SourceText, 1).View(), ".");
+    EXPECT_EQ(GenerateFillText(SourceText, 2).View(), "L.");
+}
+
+TEST(FillTextTest, CopiesFollowEachOtherAfterTheSpace) {
+    const String Text = GenerateFillText(SourceText, 50000);
+    EXPECT_EQ(Text.View().substr(L - 10, 21), "mactabis. Lorem ipsum");
+    EXPECT_EQ(Text.View().substr(2 * L - 10, 21), "mactabis. Lorem ipsum");
+}
+
+TEST(FillTextTest, EmptySourceIsRefused) {
+    EXPECT_THROW(GenerateFillText("", 5), std::invalid_argument);
+    EXPECT_TRUE(GenerateFillText("", 0).IsEmpty());
+}
+
+TEST(StringTest, CopiesShareTheirCharacters) {
+    const String A = GenerateFillText(SourceText, 1000);
+    const String B = A;
+    EXPECT_EQ(A.Data(), B.Data());
+    EXPECT_EQ((String("ab") + "cd").View(), "abcd");
+    EXPECT_EQ(String().Data()[0], '\0');
+}
+
+} // namespace
