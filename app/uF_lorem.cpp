@@ -40,7 +40,9 @@ const TPublished<TfrmLorem>& TfrmLorem::Published() {
     return Table;
 }
 
-TfrmLorem::TfrmLorem() { LoadLayout("uF_lorem", Published()); }
+TfrmLorem::TfrmLorem() {
+    LoadLayout("uF_lorem", Published());
+}
 
 void TfrmLorem::FormCreate(TObject*) {
     try {
@@ -76,7 +78,9 @@ void TfrmLorem::cbxAllwaysTopClick(TObject*) {
     }
 }
 
-void TfrmLorem::btnCloseClick(TObject*) { Close(); }
+void TfrmLorem::btnCloseClick(TObject*) {
+    Close();
+}
 
 void TfrmLorem::btnGenerateClick(TObject*) {
     try {

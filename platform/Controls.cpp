@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
+TComponent::TComponent(TComponent* AOwner)
+    : FOwner(AOwner) {
     if (FOwner)
         FOwner->FComponents.push_back(this);
 }
@@ -24,7 +25,9 @@ void TComponent::DestroyComponents() {
         delete FComponents.back();
 }
 
-TControl::TControl(TComponent* AOwner, QWidget* AHandle) : TComponent(AOwner), FHandle(AHandle) {}
+TControl::TControl(TComponent* AOwner, QWidget* AHandle)
+    : TComponent(AOwner)
+    , FHandle(AHandle) {}
 
 TControl::~TControl() {
     DestroyComponents();
@@ -57,7 +60,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     BoundsChanged();
 }
 
-void TControl::UpdateHandleGeometry() { FHandle->setGeometry(FLeft, FTop, FWidth, FHeight); }
+void TControl::UpdateHandleGeometry() {
+    FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
+}
 
 void TControl::SetVisible(bool Value) {
     if (Value == FVisible)
@@ -69,9 +74,13 @@ void TControl::SetVisible(bool Value) {
     }
 }
 
-bool TControl::Enabled() const { return FHandle->isEnabled(); }
+bool TControl::Enabled() const {
+    return FHandle->isEnabled();
+}
 
-void TControl::SetEnabled(bool Value) { FHandle->setEnabled(Value); }
+void TControl::SetEnabled(bool Value) {
+    FHandle->setEnabled(Value);
+}
 
 void TControl::SetAlign(TAlign Value) {
     if (Value == FAlign)
@@ -86,7 +95,9 @@ void TControl::SetCaption(const String& Value) {
     CaptionChanged();
 }
 
-void TControl::SetFont(const TFont& Value) { FHandle->setFont(MakeFont(Value)); }
+void TControl::SetFont(const TFont& Value) {
+    FHandle->setFont(MakeFont(Value));
+}
 
 void TControl::SetColor(TColor Value) {
     if (Value == clDefault)
@@ -100,7 +111,9 @@ void TWinControl::SetBorderWidth(int Value) {
     AlignControls();
 }
 
-void TWinControl::BoundsChanged() { AlignControls(); }
+void TWinControl::BoundsChanged() {
+    AlignControls();
+}
 
 void TWinControl::AlignControls() {
     const int Inset = FBorderWidth + BevelSize();
@@ -132,4 +145,6 @@ void TWinControl::AlignControls() {
         }
 }
 
-void TControl::Click() { Application->Dispatch(OnClick, this); }
+void TControl::Click() {
+    Application->Dispatch(OnClick, this);
+}

@@ -14,11 +14,14 @@ namespace {
 
 using TPanelWidget = TClickableWidget<QFrame>;
 
-QGroupBox* Box(const TControl* Group) { return static_cast<QGroupBox*>(Group->Handle()); }
+QGroupBox* Box(const TControl* Group) {
+    return static_cast<QGroupBox*>(Group->Handle());
+}
 
 } // namespace
 
-TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, new TPanelWidget) {
+TPanel::TPanel(TComponent* AOwner)
+    : TWinControl(AOwner, new TPanelWidget) {
     auto* Widget = static_cast<TPanelWidget*>(Handle());
     Widget->Clicked = [this] { Click(); };
     SetBevelOuter(bvRaised);
@@ -35,7 +38,9 @@ void TPanel::SetBevelOuter(TBevelCut Value) {
     AlignControls();
 }
 
-TRadioGroup::TRadioGroup(TComponent* AOwner) : TControl(AOwner, new QGroupBox), FGroup(new QButtonGroup(Handle())) {
+TRadioGroup::TRadioGroup(TComponent* AOwner)
+    : TControl(AOwner, new QGroupBox)
+    , FGroup(new QButtonGroup(Handle())) {
     FGroup->setExclusive(true);
     // Only a move to another item is a click; choosing the selected item again is not.
     QObject::connect(FGroup, &QButtonGroup::idToggled, [this](int Index, bool Checked) {
@@ -47,7 +52,9 @@ TRadioGroup::TRadioGroup(TComponent* AOwner) : TControl(AOwner, new QGroupBox), 
     });
 }
 
-void TRadioGroup::CaptionChanged() { Box(this)->setTitle(ToQString(Caption())); }
+void TRadioGroup::CaptionChanged() {
+    Box(this)->setTitle(ToQString(Caption()));
+}
 
 void TRadioGroup::SetItems(const std::vector<String>& Value) {
     for (QAbstractButton* Button : FGroup->buttons())
@@ -78,7 +85,9 @@ void TRadioGroup::SetColumns(int Value) {
     ArrangeButtons();
 }
 
-int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
+int TRadioGroup::ItemIndex() const {
+    return FGroup->checkedId();
+}
 
 void TRadioGroup::SetItemIndex(int Value) {
     // Kept for items that come later, as the layout may give the index first.
@@ -103,7 +112,8 @@ TRadioGroup::TRect TRadioGroup::ItemRect(int Index) const {
     const int FreeHeight = Height() - TextHeight - 5;
     const int CellHeight = Rows > 0 ? FreeHeight / Rows : 0;
     const int TopMargin = TextHeight + 1 + (Rows > 0 ? FreeHeight % Rows : 0) / 2;
-    return {8 + (Index / Rows) * CellWidth, TopMargin + (Index % Rows) * CellHeight, CellWidth, CellHeight};
+    return {8 + (Index / Rows) * CellWidth, TopMargin + (Index % Rows) * CellHeight, CellWidth,
+            CellHeight};
 }
 
 void TRadioGroup::ArrangeButtons() {

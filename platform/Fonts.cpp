@@ -11,7 +11,8 @@ QString ResolveFamily(const QString& Family) {
     if (!QFontDatabase::hasFamily(Family) && !WineFontsLoaded) {
         WineFontsLoaded = true;
         // Debian's fonts-wine ships a metric-compatible Tahoma outside the font path.
-        for (const char* File : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        for (const char* File :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
             QFontDatabase::addApplicationFont(QString::fromLatin1(File));
     }
     if (QFontDatabase::hasFamily(Family))

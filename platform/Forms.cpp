@@ -27,7 +27,8 @@ struct TApplicationToolkit {
 // The form's window: passes the close request on to the form.
 class TFormWidget : public QWidget {
 public:
-    explicit TFormWidget(TForm* Form) : FForm(Form) {}
+    explicit TFormWidget(TForm* Form)
+        : FForm(Form) {}
 
 protected:
     void closeEvent(QCloseEvent* Event) override {
@@ -39,11 +40,16 @@ private:
     TForm* FForm;
 };
 
-TForm::TForm() : TWinControl(Application, new TFormWidget(this)) {}
+TForm::TForm()
+    : TWinControl(Application, new TFormWidget(this)) {}
 
-TForm::~TForm() { Application->FormDestroyed(this); }
+TForm::~TForm() {
+    Application->FormDestroyed(this);
+}
 
-void TForm::SetClientSize(int AWidth, int AHeight) { SetBounds(Left(), Top(), AWidth, AHeight); }
+void TForm::SetClientSize(int AWidth, int AHeight) {
+    SetBounds(Left(), Top(), AWidth, AHeight);
+}
 
 void TForm::UpdateHandleGeometry() {
     if (FBorderStyle == bsDialog)
@@ -87,12 +93,15 @@ void TForm::SetFormStyle(TFormStyle Value) {
     ApplyWindowFlags();
 }
 
-void TForm::CaptionChanged() { Handle()->setWindowTitle(ToQString(Caption())); }
+void TForm::CaptionChanged() {
+    Handle()->setWindowTitle(ToQString(Caption()));
+}
 
 void TForm::Show() {
     QWidget* Window = Handle();
     if (FPosition == poScreenCenter) {
-        const QRect Area = (Window->screen() ? Window->screen() : QGuiApplication::primaryScreen())->geometry();
+        const QRect Area =
+            (Window->screen() ? Window->screen() : QGuiApplication::primaryScreen())->geometry();
         Window->move(Area.center() - QPoint(Width() / 2, Height() / 2));
     }
     Window->show();
@@ -105,16 +114,22 @@ void TForm::Show() {
             }
 }
 
-void TForm::Close() { Handle()->close(); }
+void TForm::Close() {
+    Handle()->close();
+}
 
 void TForm::CloseEvent() {
     if (Application->MainForm() == this)
         QCoreApplication::quit();
 }
 
-TApplication::TApplication() : TComponent(nullptr), FToolkit(std::make_unique<TApplicationToolkit>()) {}
+TApplication::TApplication()
+    : TComponent(nullptr)
+    , FToolkit(std::make_unique<TApplicationToolkit>()) {}
 
-TApplication::~TApplication() { Finalize(); }
+TApplication::~TApplication() {
+    Finalize();
+}
 
 namespace {
 
@@ -122,15 +137,17 @@ bool DisplayAvailable() {
     const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
     if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland"))
         return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
 void TApplication::Initialize(int& Argc, char** Argv) {
     if (!DisplayAvailable()) {
-        std::fprintf(stderr, "%s: no display to show the window on (DISPLAY is not set); start it from a "
-                             "desktop session, or under a virtual X server: xvfb-run -a %s\n",
+        std::fprintf(stderr,
+                     "%s: no display to show the window on (DISPLAY is not set); start it from a "
+                     "desktop session, or under a virtual X server: xvfb-run -a %s\n",
                      Argc > 0 ? Argv[0] : "lorem-filler", Argc > 0 ? Argv[0] : "lorem-filler");
         std::exit(1);
     }
@@ -162,6 +179,12 @@ void TApplication::FormDestroyed(TForm* Form) {
 void TApplication::AddForm(TForm* Form) {
     if (!FMainForm)
         FMainForm = Form;
+}
+
+void TApplication::CannotCreateForm(const char* Message) {
+    std::fprintf(stderr, "%s: cannot create the window: %s\n",
+                 ToQString(FTitle).toLocal8Bit().constData(), Message);
+    std::exit(EXIT_FAILURE);
 }
 
 void TApplication::Run() {

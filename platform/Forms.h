@@ -27,7 +27,8 @@ template <class TFormClass> struct TPublished {
 };
 
 template <class TFormClass, class TClass>
-typename TPublished<TFormClass>::Field PublishedField(const char* Name, TClass* TFormClass::*Member) {
+typename TPublished<TFormClass>::Field PublishedField(const char* Name,
+                                                      TClass* TFormClass::*Member) {
     return {Name, [Name, Member](TFormClass& Form, TComponent* Component) {
                 auto* Typed = dynamic_cast<TClass*>(Component);
                 if (!Typed)
@@ -71,7 +72,8 @@ protected:
 
     // Creates the components of the layout resource Name and binds them and their
     // events to the form's published fields and handlers. Anything unknown is an error.
-    template <class TFormClass> void LoadLayout(const String& Name, const TPublished<TFormClass>& Table) {
+    template <class TFormClass>
+    void LoadLayout(const String& Name, const TPublished<TFormClass>& Table) {
         auto& Self = static_cast<TFormClass&>(*this);
         TLayoutBindings Bindings;
         for (const auto& F : Table.Fields)
@@ -87,7 +89,8 @@ protected:
         Bindings.Method = [&Self, &Table](const String& MethodName) -> TNotifyEvent {
             for (const auto& M : Table.Methods)
                 if (MethodName == M.Name)
-                    return [&Self, Handler = M.Handler](TObject* Sender) { (Self.*Handler)(Sender); };
+                    return
+                        [&Self, Handler = M.Handler](TObject* Sender) { (Self.*Handler)(Sender); };
             return {};
         };
         LoadLayoutResource(Name, Bindings);
@@ -126,7 +129,12 @@ public:
 
     // Creates a form owned by the application; the first one becomes the main form.
     template <class TFormClass> void CreateForm(TFormClass*& Reference) {
-        auto* Form = new TFormClass();
+        TFormClass* Form = nullptr;
+        try {
+            Form = new TFormClass();
+        } catch (const std::exception& E) {
+            CannotCreateForm(E.what());
+        }
         AddForm(Form);
         Reference = Form;
         Dispatch(Form->OnCreate, Form);
@@ -147,6 +155,8 @@ public:
 
 private:
     void AddForm(TForm* Form);
+    // A form whose layout does not load is a fault of the program: say so and stop.
+    [[noreturn]] void CannotCreateForm(const char* Message);
     void FormDestroyed(TForm* Form);
 
     String FTitle;

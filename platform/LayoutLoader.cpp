@@ -81,19 +81,29 @@ struct TValue {
 using TSetter = std::function<void(TControl&, const TValue&)>;
 
 template <class C> TSetter Set(void (C::*Method)(bool)) {
-    return [Method](TControl& Control, const TValue& V) { (static_cast<C&>(Control).*Method)(V.Bool()); };
+    return [Method](TControl& Control, const TValue& V) {
+        (static_cast<C&>(Control).*Method)(V.Bool());
+    };
 }
 template <class C> TSetter Set(void (C::*Method)(int)) {
-    return [Method](TControl& Control, const TValue& V) { (static_cast<C&>(Control).*Method)(V.Int()); };
+    return [Method](TControl& Control, const TValue& V) {
+        (static_cast<C&>(Control).*Method)(V.Int());
+    };
 }
 template <class C> TSetter Set(void (C::*Method)(std::int32_t), int) {
-    return [Method](TControl& Control, const TValue& V) { (static_cast<C&>(Control).*Method)(V.Int()); };
+    return [Method](TControl& Control, const TValue& V) {
+        (static_cast<C&>(Control).*Method)(V.Int());
+    };
 }
 template <class C> TSetter Set(void (C::*Method)(const String&)) {
-    return [Method](TControl& Control, const TValue& V) { (static_cast<C&>(Control).*Method)(V.Text()); };
+    return [Method](TControl& Control, const TValue& V) {
+        (static_cast<C&>(Control).*Method)(V.Text());
+    };
 }
 template <class C> TSetter SetLines(void (C::*Method)(const std::vector<String>&)) {
-    return [Method](TControl& Control, const TValue& V) { (static_cast<C&>(Control).*Method)(V.Lines()); };
+    return [Method](TControl& Control, const TValue& V) {
+        (static_cast<C&>(Control).*Method)(V.Lines());
+    };
 }
 
 // What a class of the layout may be given: its properties and events.
@@ -128,8 +138,8 @@ const std::map<QString, TSetter>& CommonProperties() {
 
 TSetter BevelSetter() {
     return [](TControl& C, const TValue& V) {
-        static_cast<TPanel&>(C).SetBevelOuter(
-            V.Enum<TBevelCut>({{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}}));
+        static_cast<TPanel&>(C).SetBevelOuter(V.Enum<TBevelCut>(
+            {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}}));
     };
 }
 
@@ -138,26 +148,30 @@ template <class C> std::function<TControl*(TComponent*)> Creator() {
 }
 
 auto OnClick() {
-    return std::pair{QStringLiteral("OnClick"), [](TControl& C, TNotifyEvent E) { C.OnClick = std::move(E); }};
+    return std::pair{QStringLiteral("OnClick"),
+                     [](TControl& C, TNotifyEvent E) { C.OnClick = std::move(E); }};
 }
 
 const std::map<QString, TClassInfo>& Classes() {
     static const std::map<QString, TClassInfo> Table = {
         {QStringLiteral("TPanel"),
          {Creator<TPanel>(),
-          {{QStringLiteral("BevelOuter"), BevelSetter()}, {QStringLiteral("BorderWidth"), Set(&TWinControl::SetBorderWidth)}},
+          {{QStringLiteral("BevelOuter"), BevelSetter()},
+           {QStringLiteral("BorderWidth"), Set(&TWinControl::SetBorderWidth)}},
           {OnClick()}}},
         {QStringLiteral("TLabel"), {Creator<TLabel>(), {}, {OnClick()}}},
         {QStringLiteral("TButton"), {Creator<TButton>(), {}, {OnClick()}}},
         {QStringLiteral("TSpeedButton"),
-         {Creator<TSpeedButton>(), {{QStringLiteral("Flat"), Set(&TSpeedButton::SetFlat)}}, {OnClick()}}},
+         {Creator<TSpeedButton>(),
+          {{QStringLiteral("Flat"), Set(&TSpeedButton::SetFlat)}},
+          {OnClick()}}},
         {QStringLiteral("TCheckBox"),
          {Creator<TCheckBox>(),
           {{QStringLiteral("Checked"), Set(&TCheckBox::SetChecked)},
            {QStringLiteral("Alignment"),
             [](TControl& C, const TValue& V) {
-                static_cast<TCheckBox&>(C).SetAlignment(
-                    V.Enum<TLeftRight>({{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}}));
+                static_cast<TCheckBox&>(C).SetAlignment(V.Enum<TLeftRight>(
+                    {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}}));
             }}},
           {OnClick()}}},
         {QStringLiteral("TRadioGroup"),
@@ -174,12 +188,16 @@ const std::map<QString, TClassInfo>& Classes() {
            {QStringLiteral("WantReturns"), Set(&TMemo::SetWantReturns)},
            {QStringLiteral("BorderStyle"),
             [](TControl& C, const TValue& V) {
-                static_cast<TMemo&>(C).SetBorderStyle(V.Enum<bool>({{"bsSingle", true}, {"bsNone", false}}));
+                static_cast<TMemo&>(C).SetBorderStyle(
+                    V.Enum<bool>({{"bsSingle", true}, {"bsNone", false}}));
             }},
            {QStringLiteral("ScrollBars"),
             [](TControl& C, const TValue& V) {
-                static_cast<TMemo&>(C).SetScrollBars(V.Enum<TScrollStyle>(
-                    {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}}));
+                static_cast<TMemo&>(C).SetScrollBars(
+                    V.Enum<TScrollStyle>({{"ssNone", ssNone},
+                                          {"ssHorizontal", ssHorizontal},
+                                          {"ssVertical", ssVertical},
+                                          {"ssBoth", ssBoth}}));
             }}},
           {OnClick()}}},
         {QStringLiteral("TSpinEdit"),
@@ -189,18 +207,22 @@ const std::map<QString, TClassInfo>& Classes() {
            {QStringLiteral("Increment"), Set(&TSpinEdit::SetIncrement, 0)},
            {QStringLiteral("Value"), Set(&TSpinEdit::SetValue, 0)}},
           {OnClick(),
-           {QStringLiteral("OnChange"), [](TControl& C, TNotifyEvent E) { static_cast<TSpinEdit&>(C).OnChange = std::move(E); }}}}},
+           {QStringLiteral("OnChange"),
+            [](TControl& C, TNotifyEvent E) {
+                static_cast<TSpinEdit&>(C).OnChange = std::move(E);
+            }}}}},
     };
     return Table;
 }
 
-void ApplyProperties(TControl& Control, const std::map<QString, TSetter>& Own, const QJsonObject& Properties,
-                     const QString& Where) {
+void ApplyProperties(TControl& Control, const std::map<QString, TSetter>& Own,
+                     const QJsonObject& Properties, const QString& Where) {
     for (auto It = Properties.begin(); It != Properties.end(); ++It) {
         const TValue Value{It.value(), Where + QLatin1Char('.') + It.key()};
         if (auto Found = Own.find(It.key()); Found != Own.end())
             Found->second(Control, Value);
-        else if (auto Common = CommonProperties().find(It.key()); Common != CommonProperties().end())
+        else if (auto Common = CommonProperties().find(It.key());
+                 Common != CommonProperties().end())
             Common->second(Control, Value);
         else
             Fail(Value.Where, QStringLiteral("unknown property"));
@@ -222,7 +244,9 @@ QJsonObject ReadLayout(const String& Name) {
     QJsonParseError Error;
     const QJsonDocument Document = QJsonDocument::fromJson(File.readAll(), &Error);
     if (Error.error != QJsonParseError::NoError || !Document.isObject())
-        Fail(Path, QStringLiteral("not a layout (%1 at offset %2)").arg(Error.errorString()).arg(Error.offset));
+        Fail(Path, QStringLiteral("not a layout (%1 at offset %2)")
+                       .arg(Error.errorString())
+                       .arg(Error.offset));
     return Document.object();
 }
 
@@ -235,30 +259,36 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
 
     // The form's own settings.
     const std::map<QString, TSetter> FormProperties = {
-        {QStringLiteral("ClientWidth"), [](TControl& C, const TValue& V) {
+        {QStringLiteral("ClientWidth"),
+         [](TControl& C, const TValue& V) {
              auto& F = static_cast<TForm&>(C);
              F.SetClientSize(V.Int(), F.ClientHeight());
          }},
-        {QStringLiteral("ClientHeight"), [](TControl& C, const TValue& V) {
+        {QStringLiteral("ClientHeight"),
+         [](TControl& C, const TValue& V) {
              auto& F = static_cast<TForm&>(C);
              F.SetClientSize(F.ClientWidth(), V.Int());
          }},
         {QStringLiteral("TextHeight"),
          [](TControl& C, const TValue& V) { static_cast<TForm&>(C).SetTextHeight(V.Int()); }},
-        {QStringLiteral("BorderStyle"), [](TControl& C, const TValue& V) {
-             static_cast<TForm&>(C).SetBorderStyle(
-                 V.Enum<TBorderStyle>({{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsDialog", bsDialog}}));
+        {QStringLiteral("BorderStyle"),
+         [](TControl& C, const TValue& V) {
+             static_cast<TForm&>(C).SetBorderStyle(V.Enum<TBorderStyle>(
+                 {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsDialog", bsDialog}}));
          }},
-        {QStringLiteral("Position"), [](TControl& C, const TValue& V) {
-             static_cast<TForm&>(C).SetPosition(
-                 V.Enum<TPosition>({{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}}));
+        {QStringLiteral("Position"),
+         [](TControl& C, const TValue& V) {
+             static_cast<TForm&>(C).SetPosition(V.Enum<TPosition>(
+                 {{"poDesigned", poDesigned}, {"poScreenCenter", poScreenCenter}}));
          }},
-        {QStringLiteral("FormStyle"), [](TControl& C, const TValue& V) {
+        {QStringLiteral("FormStyle"),
+         [](TControl& C, const TValue& V) {
              static_cast<TForm&>(C).SetFormStyle(
                  V.Enum<TFormStyle>({{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}}));
          }},
     };
-    ApplyProperties(*this, FormProperties, Layout.value(QStringLiteral("properties")).toObject(), FormName);
+    ApplyProperties(*this, FormProperties, Layout.value(QStringLiteral("properties")).toObject(),
+                    FormName);
 
     std::map<QString, TWinControl*> Containers = {{FormName, this}};
     std::vector<std::tuple<TControl*, const TClassInfo*, QJsonObject>> PendingEvents;
@@ -281,20 +311,23 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
         const QJsonArray Bounds = Component.value(QStringLiteral("bounds")).toArray();
         if (Bounds.size() != 4)
             Fail(ComponentName, QStringLiteral("bounds must be [left, top, width, height]"));
-        Control->SetBounds(Bounds[0].toInt(), Bounds[1].toInt(), Bounds[2].toInt(), Bounds[3].toInt());
+        Control->SetBounds(Bounds[0].toInt(), Bounds[1].toInt(), Bounds[2].toInt(),
+                           Bounds[3].toInt());
         Control->SetParent(Parent->second);
-        ApplyProperties(*Control, Class->second.Properties, Component.value(QStringLiteral("properties")).toObject(),
-                        ComponentName);
+        ApplyProperties(*Control, Class->second.Properties,
+                        Component.value(QStringLiteral("properties")).toObject(), ComponentName);
         if (auto* Container = dynamic_cast<TWinControl*>(Control))
             Containers[ComponentName] = Container;
 
         if (!Bindings.BindField(Control->Name(), Control))
             Fail(ComponentName, QStringLiteral("the form has no field of this name"));
         std::erase(Unbound, Control->Name());
-        PendingEvents.emplace_back(Control, &Class->second, Component.value(QStringLiteral("events")).toObject());
+        PendingEvents.emplace_back(Control, &Class->second,
+                                   Component.value(QStringLiteral("events")).toObject());
     }
     if (!Unbound.empty())
-        Fail(FormName, QStringLiteral("no component for the field \"%1\"").arg(ToQString(Unbound.front())));
+        Fail(FormName,
+             QStringLiteral("no component for the field \"%1\"").arg(ToQString(Unbound.front())));
 
     // Events are bound last, so that the settings of the layout run no handlers.
     for (const auto& [Control, Class, Events] : PendingEvents)

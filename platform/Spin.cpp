@@ -11,7 +11,8 @@
 
 class TSpinWidget : public QAbstractSpinBox {
 public:
-    explicit TSpinWidget(TSpinEdit* Owner) : FOwner(Owner) {
+    explicit TSpinWidget(TSpinEdit* Owner)
+        : FOwner(Owner) {
         QObject::connect(lineEdit(), &QLineEdit::textChanged, [this] { FOwner->Change(); });
     }
     QLineEdit* Editor() const { return lineEdit(); }
@@ -39,7 +40,8 @@ protected:
             break;
         }
         const QString Typed = Event->text();
-        const bool Shortcut = Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool Shortcut =
+            Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (!Shortcut && Typed.size() == 1 && Typed[0].unicode() >= 32 && !Allowed(Typed[0])) {
             QApplication::beep();
             Event->accept();
@@ -57,13 +59,18 @@ private:
     TSpinEdit* FOwner;
 };
 
-TSpinEdit::TSpinEdit(TComponent* AOwner) : TControl(AOwner, new TSpinWidget(this)) {}
+TSpinEdit::TSpinEdit(TComponent* AOwner)
+    : TControl(AOwner, new TSpinWidget(this)) {}
 
 namespace {
-TSpinWidget* Spin(const TControl* Control) { return static_cast<TSpinWidget*>(Control->Handle()); }
+TSpinWidget* Spin(const TControl* Control) {
+    return static_cast<TSpinWidget*>(Control->Handle());
+}
 } // namespace
 
-String TSpinEdit::Text() const { return FromQString(Spin(this)->Editor()->text()); }
+String TSpinEdit::Text() const {
+    return FromQString(Spin(this)->Editor()->text());
+}
 
 std::int32_t TSpinEdit::Value() const {
     std::int32_t Result;
@@ -86,4 +93,6 @@ void TSpinEdit::Step(int Steps) {
     SetValue(static_cast<std::int32_t>(static_cast<std::uint32_t>(Value()) + Delta));
 }
 
-void TSpinEdit::Change() { Application->Dispatch(OnChange, this); }
+void TSpinEdit::Change() {
+    Application->Dispatch(OnChange, this);
+}

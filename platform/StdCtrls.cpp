@@ -19,7 +19,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override {
-        if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && Event->modifiers() == Qt::NoModifier) {
+        if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+            Event->modifiers() == Qt::NoModifier) {
             Event->accept();
             click();
             return;
@@ -30,41 +31,57 @@ protected:
 
 using TLabelWidget = TClickableWidget<QLabel>;
 
-QPlainTextEdit* Editor(const TControl* Memo) { return static_cast<QPlainTextEdit*>(Memo->Handle()); }
+QPlainTextEdit* Editor(const TControl* Memo) {
+    return static_cast<QPlainTextEdit*>(Memo->Handle());
+}
 
 } // namespace
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new TLabelWidget) {
+TLabel::TLabel(TComponent* AOwner)
+    : TControl(AOwner, new TLabelWidget) {
     auto* Widget = static_cast<TLabelWidget*>(Handle());
     Widget->setTextFormat(Qt::PlainText);
     Widget->Clicked = [this] { Click(); };
 }
 
-void TLabel::CaptionChanged() { static_cast<QLabel*>(Handle())->setText(ToQString(Caption())); }
+void TLabel::CaptionChanged() {
+    static_cast<QLabel*>(Handle())->setText(ToQString(Caption()));
+}
 
-TButton::TButton(TComponent* AOwner) : TControl(AOwner, new TButtonWidget) {
+TButton::TButton(TComponent* AOwner)
+    : TControl(AOwner, new TButtonWidget) {
     auto* Widget = static_cast<QPushButton*>(Handle());
     Widget->setAutoDefault(false);
     QObject::connect(Widget, &QPushButton::clicked, [this] { Click(); });
 }
 
-void TButton::CaptionChanged() { static_cast<QPushButton*>(Handle())->setText(ToQString(Caption())); }
+void TButton::CaptionChanged() {
+    static_cast<QPushButton*>(Handle())->setText(ToQString(Caption()));
+}
 
-TCheckBox::TCheckBox(TComponent* AOwner) : TControl(AOwner, new QCheckBox) {
+TCheckBox::TCheckBox(TComponent* AOwner)
+    : TControl(AOwner, new QCheckBox) {
     QObject::connect(static_cast<QCheckBox*>(Handle()), &QCheckBox::toggled, [this] { Click(); });
 }
 
-bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Handle())->isChecked(); }
+bool TCheckBox::Checked() const {
+    return static_cast<QCheckBox*>(Handle())->isChecked();
+}
 
-void TCheckBox::SetChecked(bool Value) { static_cast<QCheckBox*>(Handle())->setChecked(Value); }
+void TCheckBox::SetChecked(bool Value) {
+    static_cast<QCheckBox*>(Handle())->setChecked(Value);
+}
 
 void TCheckBox::SetAlignment(TLeftRight Value) {
     Handle()->setLayoutDirection(Value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-void TCheckBox::CaptionChanged() { static_cast<QCheckBox*>(Handle())->setText(ToQString(Caption())); }
+void TCheckBox::CaptionChanged() {
+    static_cast<QCheckBox*>(Handle())->setText(ToQString(Caption()));
+}
 
-TMemo::TMemo(TComponent* AOwner) : TControl(AOwner, new QPlainTextEdit) {}
+TMemo::TMemo(TComponent* AOwner)
+    : TControl(AOwner, new QPlainTextEdit) {}
 
 void TMemo::SetText(const String& Value) {
     FText = Value;
@@ -78,7 +95,9 @@ void TMemo::SetLines(const std::vector<String>& Lines) {
     SetText(Joined);
 }
 
-void TMemo::SelectAll() { Editor(this)->selectAll(); }
+void TMemo::SelectAll() {
+    Editor(this)->selectAll();
+}
 
 String TMemo::SelText() const {
     const QTextCursor Cursor = Editor(this)->textCursor();
@@ -93,7 +112,9 @@ void TMemo::CopyToClipboard() {
         SetClipboardText(SharedBytes(Selection));
 }
 
-void TMemo::SetReadOnly(bool Value) { Editor(this)->setReadOnly(Value); }
+void TMemo::SetReadOnly(bool Value) {
+    Editor(this)->setReadOnly(Value);
+}
 
 void TMemo::SetWordWrap(bool Value) {
     Editor(this)->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -102,8 +123,10 @@ void TMemo::SetWordWrap(bool Value) {
 void TMemo::SetScrollBars(TScrollStyle Value) {
     const bool Vertical = Value == ssVertical || Value == ssBoth;
     const bool Horizontal = Value == ssHorizontal || Value == ssBoth;
-    Editor(this)->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    Editor(this)->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Editor(this)->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
+    Editor(this)->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn
+                                                          : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetBorderStyle(bool Single) {

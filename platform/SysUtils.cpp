@@ -17,7 +17,8 @@ bool TryStrToInt(std::string_view Text, std::int32_t& Value) {
     if (I < Text.size() && (Text[I] == '$' || Text[I] == 'x' || Text[I] == 'X')) {
         Base = 16;
         ++I;
-    } else if (I + 1 < Text.size() && Text[I] == '0' && (Text[I + 1] == 'x' || Text[I + 1] == 'X')) {
+    } else if (I + 1 < Text.size() && Text[I] == '0' &&
+               (Text[I + 1] == 'x' || Text[I + 1] == 'X')) {
         Base = 16;
         I += 2;
     }
@@ -44,7 +45,9 @@ bool TryStrToInt(std::string_view Text, std::int32_t& Value) {
     return true;
 }
 
-String IntToStr(std::int64_t Value) { return String(std::to_string(Value)); }
+String IntToStr(std::int64_t Value) {
+    return String(std::to_string(Value));
+}
 
 std::int32_t StrToInt(const String& Text) {
     std::int32_t Value;

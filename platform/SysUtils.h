@@ -9,7 +9,8 @@
 // The error the program raises; its message is what the standard error box shows.
 class Exception : public std::exception {
 public:
-    explicit Exception(String Message) : FMessage(std::move(Message)) {}
+    explicit Exception(String Message)
+        : FMessage(std::move(Message)) {}
     const String& Message() const { return FMessage; }
     const char* what() const noexcept override { return FMessage.Data(); }
 

@@ -19,8 +19,10 @@ public:
 
     String() = default;
     String(std::string_view Text);
-    String(const char* Text) : String(std::string_view(Text)) {}
-    String(const std::string& Text) : String(std::string_view(Text)) {}
+    String(const char* Text)
+        : String(std::string_view(Text)) {}
+    String(const std::string& Text)
+        : String(std::string_view(Text)) {}
 
     // A string of Length characters that Fill(char*) writes once, before anyone sees it.
     // If Fill throws, nothing is left behind.
@@ -44,7 +46,9 @@ public:
 
     friend bool operator==(const String& A, const String& B) { return A.View() == B.View(); }
     friend bool operator==(const String& A, std::string_view B) { return A.View() == B; }
-    friend bool operator==(const String& A, const char* B) { return A.View() == std::string_view(B); }
+    friend bool operator==(const String& A, const char* B) {
+        return A.View() == std::string_view(B);
+    }
     friend String operator+(const String& A, std::string_view B);
 
 private:

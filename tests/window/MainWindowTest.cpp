@@ -18,7 +18,9 @@ QRadioButton* Preset(TRadioGroup* Group, int Index) {
     return Group->Handle()->findChildren<QRadioButton*>().at(Index);
 }
 
-QString SpinText(TSpinEdit* Spin) { return Spin->Handle()->findChild<QLineEdit*>()->text(); }
+QString SpinText(TSpinEdit* Spin) {
+    return Spin->Handle()->findChild<QLineEdit*>()->text();
+}
 
 void SetSpinText(TSpinEdit* Spin, const QString& Text) {
     auto* Edit = Spin->Handle()->findChild<QLineEdit*>();
@@ -60,13 +62,20 @@ struct ControlRect {
 
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     const ControlRect Cases[] = {
-        {"pnlTop", "frmLorem", {0, 0, 408, 109}},        {"Label1", "pnlTop", {11, 95, 62, 13}},
-        {"SpeedButton1", "pnlTop", {151, 66, 23, 22}},   {"btnGenerate", "pnlTop", {151, 12, 251, 33}},
-        {"RadioGroup1", "pnlTop", {5, 6, 140, 82}},      {"btnClose", "pnlTop", {312, 66, 90, 25}},
-        {"cbxAllwaysTop", "pnlTop", {194, 70, 97, 17}},  {"pnlLorem", "frmLorem", {0, 109, 408, 269}},
-        {"mmoLorem", "pnlLorem", {5, 5, 398, 259}},      {"mmoTemp", "pnlLorem", {32, 41, 185, 89}},
-        {"edtAmount", "frmLorem", {78, 61, 60, 22}},     {"pnlInfo", "frmLorem", {234, 255, 370, 226}},
-        {"Label2", "pnlInfo", {20, 21, 106, 19}},        {"btnURL", "pnlInfo", {176, 18, 189, 22}},
+        {"pnlTop", "frmLorem", {0, 0, 408, 109}},
+        {"Label1", "pnlTop", {11, 95, 62, 13}},
+        {"SpeedButton1", "pnlTop", {151, 66, 23, 22}},
+        {"btnGenerate", "pnlTop", {151, 12, 251, 33}},
+        {"RadioGroup1", "pnlTop", {5, 6, 140, 82}},
+        {"btnClose", "pnlTop", {312, 66, 90, 25}},
+        {"cbxAllwaysTop", "pnlTop", {194, 70, 97, 17}},
+        {"pnlLorem", "frmLorem", {0, 109, 408, 269}},
+        {"mmoLorem", "pnlLorem", {5, 5, 398, 259}},
+        {"mmoTemp", "pnlLorem", {32, 41, 185, 89}},
+        {"edtAmount", "frmLorem", {78, 61, 60, 22}},
+        {"pnlInfo", "frmLorem", {234, 255, 370, 226}},
+        {"Label2", "pnlInfo", {20, 21, 106, 19}},
+        {"btnURL", "pnlInfo", {176, 18, 189, 22}},
         {"Memo1", "pnlInfo", {20, 51, 365, 282}},
     };
     for (const auto& [Name, Parent, Rect] : Cases) {
@@ -84,7 +93,8 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
 }
 
 TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) {
-    const QRect Expected[] = {{8, 14, 65, 21}, {8, 35, 65, 21}, {8, 56, 65, 21}, {73, 14, 65, 21}, {73, 35, 65, 21}};
+    const QRect Expected[] = {
+        {8, 14, 65, 21}, {8, 35, 65, 21}, {8, 56, 65, 21}, {73, 14, 65, 21}, {73, 35, 65, 21}};
     const char* Captions[] = {"100", "500", "5000", "10000", "50000"};
     for (int I = 0; I < 5; ++I) {
         EXPECT_EQ(Preset(Form->RadioGroup1, I)->geometry(), Expected[I]) << I;
@@ -93,13 +103,15 @@ TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) 
     // The free sixth cell, in window coordinates, holds the spin edit, drawn above the panel.
     const QRect SixthCell(QPoint(5 + 73, 6 + 56), QSize(65, 21));
     EXPECT_TRUE(SixthCell.adjusted(0, -1, 0, 0).contains(W(Form->edtAmount)->geometry()));
-    EXPECT_EQ(Form->Handle()->childAt(100, 70), W(Form->edtAmount)->childAt(22, 9) ? W(Form->edtAmount)->childAt(22, 9)
-                                                                                   : W(Form->edtAmount));
+    EXPECT_EQ(Form->Handle()->childAt(100, 70), W(Form->edtAmount)->childAt(22, 9)
+                                                    ? W(Form->edtAmount)->childAt(22, 9)
+                                                    : W(Form->edtAmount));
 }
 
 TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
-    const std::vector<QWidget*> Expected = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1), W(Form->btnClose),
-                                            W(Form->cbxAllwaysTop), W(Form->mmoLorem), W(Form->edtAmount),
+    const std::vector<QWidget*> Expected = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1),
+                                            W(Form->btnClose),    W(Form->cbxAllwaysTop),
+                                            W(Form->mmoLorem),    W(Form->edtAmount),
                                             W(Form->btnGenerate)};
     for (QWidget* Want : Expected) {
         QWidget* Focus = QApplication::focusWidget();
@@ -133,8 +145,8 @@ struct TypingCase {
 
 TEST_F(MainWindowTest, TypingIntoTheAmount) {
     const TypingCase Cases[] = {
-        {"-7", "0", 0},   {"-", "-", 0},     {"12a", "12", 12}, {"4 2", "42", 42},
-        {"+9", "+9", 9},  {"1.5", "1.5", 0}, {"x1F", "1", 1},   {"007", "007", 7},
+        {"-7", "0", 0},  {"-", "-", 0},     {"12a", "12", 12}, {"4 2", "42", 42},
+        {"+9", "+9", 9}, {"1.5", "1.5", 0}, {"x1F", "1", 1},   {"007", "007", 7},
     };
     for (const auto& [Typed, Text, Value] : Cases) {
         SCOPED_TRACE(Typed);
@@ -152,7 +164,8 @@ TEST_F(MainWindowTest, EnterIsRefusedByTheAmount) {
 }
 
 TEST_F(MainWindowTest, PastingIsReadByTheConversionRule) {
-    const TypingCase Cases[] = {{"$1F", "$1F", 31}, {"12 ", "12 ", 0}, {"  0x10", "  0x10", 16}, {"-$5", "0", 0}};
+    const TypingCase Cases[] = {
+        {"$1F", "$1F", 31}, {"12 ", "12 ", 0}, {"  0x10", "  0x10", 16}, {"-$5", "0", 0}};
     for (const auto& [Pasted, Text, Value] : Cases) {
         SCOPED_TRACE(Pasted);
         SetClipboard(QString::fromLatin1(Pasted));
