@@ -16,7 +16,10 @@ protected:
 TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument) {
     const TLeakyFds Leaky;
     TProbeScript Probe(Dir.Path() + "/bin dir/probe.sh", Dir.Path() + "/report", Leaky.Fds());
-    const std::string Parameters = "http://example.org/a b?x=1&y=$(touch pwned);'q'\"z\" *";
+    // A shell would run the touch and split, glob and unquote the rest.
+    const std::string Marker = Dir.Path() + "/ran-a-shell";
+    const std::string Parameters =
+        "http://example.org/a b?x=1&y=$(touch " + Marker + ");'q'\"z\" *";
 
     const HINSTANCE Result =
         ShellExecuteA(nullptr, "open", Probe.Path().c_str(), Parameters.c_str(), nullptr, SW_SHOW);
@@ -31,8 +34,7 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
     EXPECT_NE(Report->Session, getsid(0));
     EXPECT_TRUE(Report->InheritedFds.empty());
     EXPECT_EQ(Report->WorkingDir, std::filesystem::current_path().string());
-    EXPECT_FALSE(FileExists(Dir.Path() + "/pwned"));
-    EXPECT_FALSE(FileExists(std::filesystem::current_path().string() + "/pwned"));
+    EXPECT_FALSE(FileExists(Marker));
     Probe.Release();
     EXPECT_FALSE(HasChildren());
 }
