@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 
 #include <cctype>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -16,18 +18,18 @@ bool SameText(std::string_view A, std::string_view B) {
     return true;
 }
 
-template <class T, void (*Free)(T*)> struct GFreer {
-    void operator()(T* P) const { Free(P); }
+struct UnrefAppInfo {
+    void operator()(GAppInfo* P) const { g_object_unref(P); }
 };
-void UnrefObject(GAppInfo* P) {
-    g_object_unref(P);
-}
-void FreeChars(gchar* P) {
-    g_free(P);
-}
-using AppInfoPtr = std::unique_ptr<GAppInfo, GFreer<GAppInfo, UnrefObject>>;
-using CharsPtr = std::unique_ptr<gchar, GFreer<gchar, FreeChars>>;
-using ArgvPtr = std::unique_ptr<gchar*, GFreer<gchar*, g_strfreev>>;
+struct FreeChars {
+    void operator()(gchar* P) const { g_free(P); }
+};
+struct FreeArgv {
+    void operator()(gchar** P) const { g_strfreev(P); }
+};
+using AppInfoPtr = std::unique_ptr<GAppInfo, UnrefAppInfo>;
+using CharsPtr = std::unique_ptr<gchar, FreeChars>;
+using ArgvPtr = std::unique_ptr<gchar*, FreeArgv>;
 
 // An argument of a desktop entry's Exec line without its field codes; false when the
 // argument is nothing but a field code, which stands for the document or the entry.

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/wait.h>
@@ -49,7 +48,8 @@ HINSTANCE ResultOf(int Error) {
     _exit(127);
 }
 
-[[noreturn]] void StartProgram(char* const Argv[], const char* Directory, int ReportFd) {
+[[noreturn]] void StartProgram(char* const Argv[], const char* Directory, long MaxFd,
+                               int ReportFd) {
     // Signal mask and ignored signals would survive exec; the program gets a clean slate.
     sigset_t None;
     sigemptyset(&None);
@@ -61,9 +61,8 @@ HINSTANCE ResultOf(int Error) {
 
     // Marking rather than closing keeps ReportFd usable until exec succeeds.
     if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        const long Max = sysconf(_SC_OPEN_MAX);
-        for (int Fd = 3; Fd < (Max > 0 ? Max : 1024); ++Fd)
-            fcntl(Fd, F_SETFD, FD_CLOEXEC);
+        for (long Fd = 3; Fd < MaxFd; ++Fd)
+            fcntl(static_cast<int>(Fd), F_SETFD, FD_CLOEXEC);
     }
     if (Directory && chdir(Directory) != 0)
         Fail(ReportFd);
@@ -78,6 +77,8 @@ HINSTANCE StartDetached(const char* File, const char* Parameters, const char* Di
         Argv[1] = nullptr;
     if (Directory && !*Directory)
         Directory = nullptr;
+    const long OpenMax = sysconf(_SC_OPEN_MAX);
+    const long MaxFd = OpenMax > 0 ? OpenMax : 1024;
 
     int Report[2];
     if (pipe2(Report, O_CLOEXEC) != 0)
@@ -90,7 +91,7 @@ HINSTANCE StartDetached(const char* File, const char* Parameters, const char* Di
         setsid();
         const pid_t Program = fork();
         if (Program == 0)
-            StartProgram(Argv, Directory, Report[1]);
+            StartProgram(Argv, Directory, MaxFd, Report[1]);
         if (Program < 0)
             Fail(Report[1]);
         _exit(0);
