@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -102,7 +103,11 @@ void TForm::Show() {
     if (FPosition == poScreenCenter) {
         const QRect Area =
             (Window->screen() ? Window->screen() : QGuiApplication::primaryScreen())->geometry();
-        Window->move(Area.center() - QPoint(Width() / 2, Height() / 2));
+        // The window manager's frame is unknown until the window is mapped, so the client
+        // area is what gets centred: setGeometry places it without the frame, where move
+        // would put the frame's corner at the client area's centred corner.
+        Window->setGeometry(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(Width(), Height()), Area));
     }
     Window->show();
     // The first control in the Tab order starts with the focus.

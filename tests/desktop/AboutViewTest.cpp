@@ -1,0 +1,133 @@
+#include "DesktopTest.h"
+
+#include "FillText.h"
+#include "SourceText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+    fs::create_directories(fs::path(Path).parent_path());
+    std::ofstream Out(Path, std::ios::binary);
+    Out << Text;
+}
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+} // namespace
+
+class AboutView : public DesktopTest {
+public:
+    // Presses Enter and waits until the display shows the text; returns how it looks.
+    std::string ShowGeneratedText() {
+        const std::string Empty = Picture(TextDisplay);
+        ClipboardAfter([&] { Key({"Return"}); });
+        if (!WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Empty; }))
+            throw std::runtime_error("the generated text did not show");
+        return Picture(TextDisplay);
+    }
+    // Clicks "!" and waits until the about view has replaced Main; returns how it looks.
+    std::string ShowAbout(const std::string& Main) {
+        Click(At::AboutButton);
+        if (!WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Main; }))
+            throw std::runtime_error("the about view did not show");
+        return Picture(TextDisplay);
+    }
+    bool ShowsAgain(const std::string& Expected) {
+        return WaitForPicture(TextDisplay, [&](const std::string& P) { return P == Expected; });
+    }
+};
+
+TEST_F(AboutView, ClickOnItsTextBringsBackTheMainViewWithTheSameText) {
+    const std::string Main = ShowGeneratedText();
+    const std::string About = ShowAbout(Main);
+    Snapshot("about-view");
+
+    Click(At::AboutText);
+    EXPECT_TRUE(ShowsAgain(Main));
+    Snapshot("back");
+    // The amount stayed as it was.
+    EXPECT_EQ(ClipboardAfter([&] { Key({"alt+g"}); }),
+              GenerateFillText(SourceText, 500).ToStdString());
+
+    // And the way there and back works again.
+    Click(At::AboutButton);
+    EXPECT_TRUE(ShowsAgain(About));
+    Click(At::AboutText);
+    EXPECT_TRUE(ShowsAgain(Main));
+}
+
+// The desktop's default program for HTML files is a script of ours that writes down the
+// arguments it was given.
+class Visit : public AboutView {
+protected:
+    void PrepareDesktop() override {
+        const std::string Browser = SessionDir() + "/browser";
+        WriteFile(Browser, "#!/bin/sh\n"
+                           "{ echo \"$#\"; for A in \"$@\"; do echo \"$A\"; done; } > '" +
+                               Arguments() +
+                               ".part'\n"
+                               "mv '" +
+                               Arguments() + ".part' '" + Arguments() + "'\n");
+        fs::permissions(Browser, fs::perms::owner_all);
+        WriteFile(DataHome() + "/applications/lorem-test-browser.desktop",
+                  "[Desktop Entry]\n"
+                  "Type=Application\n"
+                  "Name=Test Browser\n"
+                  "Exec=" +
+                      Browser +
+                      " %u\n"
+                      "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
+        WriteFile(ConfigHome() + "/mimeapps.list", "[Default Applications]\n"
+                                                   "text/html=lorem-test-browser.desktop\n");
+    }
+
+public:
+    std::string Arguments() const { return SessionDir() + "/browser-arguments"; }
+};
+
+TEST_F(Visit, StartsTheDefaultHtmlProgramWithTheHomePage) {
+    ShowAbout(Picture(TextDisplay));
+    Click(At::Visit);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Arguments()); })) << "no browser started";
+    EXPECT_EQ(ReadFile(Arguments()), "1\nhttps://www.example.org/\n");
+    EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Window()});
+}
+
+// No program for HTML files at all: the click does nothing, and no box holds up the
+// click that comes after it.
+TEST_F(AboutView, VisitWithoutAnHtmlProgramDoesNothingVisible) {
+    const std::string Main = Picture(TextDisplay);
+    ShowAbout(Main);
+    Click(At::Visit);
+    Click(At::AboutText);
+    EXPECT_TRUE(ShowsAgain(Main));
+    EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Window()});
+    EXPECT_TRUE(Program().Running());
+}
+
+// Pictures for a person to look at, written on every run.
+TEST_F(AboutView, Screenshots) {
+    const std::string Dir = ArtifactsDir() + "/screenshots";
+    const std::string Main = ShowGeneratedText();
+    SaveWindowPicture(Dir + "/main-window.png");
+    ShowAbout(Main);
+    SaveWindowPicture(Dir + "/about-view.png");
+    for (const char* Name : {"/main-window.png", "/about-view.png"}) {
+        EXPECT_TRUE(fs::exists(Dir + Name)) << Dir + Name;
+        if (fs::exists(Dir + Name)) {
+            EXPECT_GT(fs::file_size(Dir + Name), 0u) << Dir + Name;
+        }
+    }
+    std::cout << "Screenshots: " << Dir << "/main-window.png and " << Dir << "/about-view.png\n";
+}

@@ -1,0 +1,208 @@
+#include "DesktopTest.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::vector<unsigned long> Numbers(const std::string& List) {
+    std::vector<unsigned long> Result;
+    std::istringstream In(List);
+    for (std::string Item; std::getline(In, Item, ',');)
+        Result.push_back(std::stoul(Item, nullptr, 0));
+    return Result;
+}
+
+// Motif hints: flags, functions, decorations, ...
+constexpr unsigned long MwmFunctionsGiven = 1, MwmFuncAll = 1, MwmFuncMinimize = 8,
+                        MwmFuncMaximize = 16, MwmDecorAll = 1, MwmDecorMinimize = 32,
+                        MwmDecorMaximize = 64;
+
+// _NET_CLIENT_LIST_STACKING, bottom first, as decimal ids.
+std::vector<std::string> Stacking(const std::string& Value) {
+    std::vector<std::string> Ids;
+    const auto Hash = Value.find('#');
+    if (Hash == std::string::npos)
+        return Ids;
+    for (unsigned long Id : Numbers(Value.substr(Hash + 1)))
+        Ids.push_back(std::to_string(Id));
+    return Ids;
+}
+
+} // namespace
+
+class MainWindow : public DesktopTest {};
+
+TEST_F(MainWindow, MapsWithItsClientAreaCentredOnTheScreen) {
+    const Rect Client = ClientRect();
+    const Rect Screen = ScreenRect();
+    EXPECT_TRUE(Viewable());
+    EXPECT_EQ(Client.Width, 408);
+    EXPECT_EQ(Client.Height, 378);
+    EXPECT_NEAR(Client.X + Client.Width / 2.0, Screen.Width / 2.0, 1.0) << Client;
+    EXPECT_NEAR(Client.Y + Client.Height / 2.0, Screen.Height / 2.0, 1.0) << Client;
+}
+
+TEST_F(MainWindow, CarriesTheProgramsTitle) {
+    EXPECT_EQ(Property("_NET_WM_NAME"), "\"Lorem Filler\"");
+    EXPECT_EQ(Property("WM_NAME"), "\"Lorem Filler\"");
+}
+
+TEST_F(MainWindow, IsFixedInSize) {
+    const std::string Hints = Property("WM_NORMAL_HINTS");
+    EXPECT_TRUE(Contains(Hints, "minimum size: 408 by 378"));
+    EXPECT_TRUE(Contains(Hints, "maximum size: 408 by 378"));
+    EXPECT_FALSE(Contains(Property("_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
+}
+
+// Openbox lists _NET_WM_ACTION_MINIMIZE for every normal window, whatever its motif
+// hints say (it takes only move and resize from them), so minimizing is judged by the
+// hints the program gives; maximizing is also judged by what the window manager allows.
+TEST_F(MainWindow, OffersNeitherMinimizeNorMaximize) {
+    const auto Motif = Numbers(Property("_MOTIF_WM_HINTS"));
+    ASSERT_GE(Motif.size(), 3u);
+    ASSERT_TRUE(Motif[0] & MwmFunctionsGiven);
+    EXPECT_FALSE(Motif[1] & (MwmFuncAll | MwmFuncMinimize | MwmFuncMaximize)) << Motif[1];
+    EXPECT_FALSE(Motif[2] & (MwmDecorAll | MwmDecorMinimize | MwmDecorMaximize)) << Motif[2];
+
+    const std::string Allowed = Property("_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(Contains(Allowed, "_NET_WM_ACTION_MAXIMIZE"));
+    EXPECT_TRUE(Contains(Allowed, "_NET_WM_ACTION_CLOSE"));
+}
+
+TEST_F(MainWindow, IsANormalWindowListedInTaskBars) {
+    EXPECT_EQ(Property("_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_FALSE(Contains(Property("_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_EQ(Property("WM_TRANSIENT_FOR"), "");
+}
+
+class StayOnTop : public DesktopTest {
+protected:
+    std::string State() const { return Property("_NET_WM_STATE"); }
+    bool Above() const { return State().find("_NET_WM_STATE_ABOVE") != std::string::npos; }
+
+    // Starts another program's window over the lower part of ours; returns its id.
+    std::string StartOtherWindow() {
+        ChildProcess::Options Start;
+        Start.Argv = {"xmessage", "-geometry",   "+500+500",
+                      "-name",    "lorem-other", "Another window"};
+        Start.Env = ToolEnv();
+        Other = ChildProcess(Start);
+        std::string Id;
+        WaitUntil([&] {
+            const RunResult Found = RunTool(
+                {"xdotool", "search", "--onlyvisible", "--classname", "lorem-other"}, ToolEnv());
+            Id = Found.Out.substr(0, Found.Out.find('\n'));
+            return !Id.empty();
+        });
+        if (Id.empty())
+            throw std::runtime_error("xmessage showed no window");
+        return Id;
+    }
+    // True when window A lies above window B in the window manager's stacking order.
+    bool StackedAbove(const std::string& A, const std::string& B) const {
+        const auto Order = Stacking(RootProperty("_NET_CLIENT_LIST_STACKING"));
+        const auto PosA = std::find(Order.begin(), Order.end(), A);
+        const auto PosB = std::find(Order.begin(), Order.end(), B);
+        return PosA != Order.end() && PosB != Order.end() && PosA > PosB;
+    }
+
+    ChildProcess Other;
+};
+
+TEST_F(StayOnTop, IsOnAtStart) {
+    EXPECT_TRUE(Contains(State(), "_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(StayOnTop, SwitchingChangesOnlyTheStacking) {
+    const std::string Id = Window();
+    const Rect Before = ClientRect();
+
+    // Everything that happens to the window from here on, as another client sees it.
+    ChildProcess::Options Watch;
+    Watch.Argv = {"stdbuf", "-oL", "xev", "-id", Id, "-event", "structure", "-event", "property"};
+    Watch.Env = ToolEnv();
+    const std::string Log = SessionDir() + "/xev.log";
+    Watch.StdoutPath = Log;
+    ChildProcess Watcher(Watch);
+    const auto Logged = [&](const std::string& What) {
+        std::ifstream In(Log);
+        std::stringstream Text;
+        Text << In.rdbuf();
+        return Text.str().find(What) != std::string::npos;
+    };
+    // A property of our own marks the moment the watcher listens.
+    ASSERT_TRUE(WaitUntil([&] {
+        Tool({"xprop", "-id", Id, "-f", "_LOREM_TEST_SYNC", "8s", "-set", "_LOREM_TEST_SYNC", "1"});
+        return Logged("_LOREM_TEST_SYNC");
+    }));
+
+    Click(At::AllwaysOnTop);
+    ASSERT_TRUE(WaitUntil([&] { return !Above(); })) << State();
+    Snapshot("switched-off");
+    EXPECT_EQ(ClientRect(), Before);
+    EXPECT_TRUE(Viewable());
+
+    Click(At::AllwaysOnTop);
+    ASSERT_TRUE(WaitUntil([&] { return Above(); })) << State();
+    EXPECT_EQ(ClientRect(), Before);
+    EXPECT_TRUE(Viewable());
+
+    const auto Windows = VisibleProgramWindows();
+    EXPECT_EQ(Windows, std::vector<std::string>{Id});
+    Watcher.Stop();
+    for (const char* Event : {"UnmapNotify", "DestroyNotify", "ReparentNotify", "MapNotify"})
+        EXPECT_FALSE(Logged(Event)) << Event << " while switching";
+}
+
+TEST_F(StayOnTop, OtherWindowsCoverTheProgramOnlyWhenSwitchedOff) {
+    const std::string Program = Window();
+    const std::string Other = StartOtherWindow();
+    Snapshot("other-window");
+    EXPECT_TRUE(StackedAbove(Program, Other));
+
+    Click(At::AllwaysOnTop);
+    ASSERT_TRUE(WaitUntil([&] { return !Above(); }));
+    Tool({"xdotool", "windowactivate", "--sync", Other});
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Other, Program); }));
+    Snapshot("covered");
+
+    Click(At::AllwaysOnTop);
+    ASSERT_TRUE(WaitUntil([&] { return Above(); }));
+    Tool({"xdotool", "windowactivate", "--sync", Other});
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Program, Other); }));
+}
+
+// How the program is ended, and that it ends well each way.
+struct Ending {
+    const char* Name;
+    void (*Do)(DesktopTest&);
+};
+
+void ClickCloseBox(DesktopTest& T) {
+    // Openbox puts the close box rightmost in the title bar.
+    const Rect Client = T.ClientRect();
+    T.ClickOnScreen({Client.X + Client.Width - 10, Client.Y - T.FrameExtents()[2] / 2});
+}
+
+void PrintTo(const Ending& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class Closing : public DesktopTest, public testing::WithParamInterface<Ending> {};
+
+TEST_P(Closing, EndsTheProcessWithStatusZero) {
+    GetParam().Do(*this);
+    const auto Status = Program().WaitFor(10s);
+    ASSERT_TRUE(Status.has_value()) << "still running";
+    EXPECT_EQ(*Status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, Closing,
+    testing::Values(Ending{"ExitButton", [](DesktopTest& T) { T.Click(At::Exit); }},
+                    Ending{"AltE", [](DesktopTest& T) { T.Key({"alt+e"}); }},
+                    Ending{"AltF4", [](DesktopTest& T) { T.Key({"alt+F4"}); }},
+                    Ending{"CloseBox", ClickCloseBox}),
+    [](const testing::TestParamInfo<Ending>& Info) { return std::string(Info.param.Name); });
