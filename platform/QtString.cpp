@@ -28,5 +28,6 @@ String FromBytes(const QByteArray& Bytes) {
     if (Bytes.isEmpty())
         return {};
     char* Chars = const_cast<char*>(Bytes.constData());
-    return String::Adopt(String::Storage(Chars, BytesOwner{Bytes}), static_cast<std::size_t>(Bytes.size()));
+    return String::Adopt(String::Storage(Chars, BytesOwner{Bytes}),
+                         static_cast<std::size_t>(Bytes.size()));
 }

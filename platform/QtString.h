@@ -18,4 +18,6 @@ String FromBytes(const QByteArray& Bytes);
 inline QString ToQString(const String& Text) {
     return QString::fromLatin1(Text.Data(), static_cast<qsizetype>(Text.Length()));
 }
-inline String FromQString(const QString& Text) { return FromBytes(Text.toLatin1()); }
+inline String FromQString(const QString& Text) {
+    return FromBytes(Text.toLatin1());
+}

@@ -16,6 +16,10 @@ void String::SetAllocator(Allocator NewAllocator) {
     CurrentAllocator = NewAllocator ? NewAllocator : HeapStorage;
 }
 
+String::Allocator String::GetAllocator() {
+    return CurrentAllocator;
+}
+
 String String::Allocate(std::size_t Length) {
     String Result;
     if (Length > 0) {

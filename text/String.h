@@ -15,11 +15,14 @@ public:
     using Storage = std::shared_ptr<char>;
     using Allocator = Storage (*)(std::size_t Length);
     static void SetAllocator(Allocator NewAllocator);
+    static Allocator GetAllocator();
 
     String() = default;
     String(std::string_view Text);
-    String(const char* Text) : String(std::string_view(Text)) {}
-    String(const std::string& Text) : String(std::string_view(Text)) {}
+    String(const char* Text)
+        : String(std::string_view(Text)) {}
+    String(const std::string& Text)
+        : String(std::string_view(Text)) {}
 
     // A string of Length characters that Fill(char*) writes once, before anyone sees it.
     // If Fill throws, nothing is left behind.
@@ -43,6 +46,9 @@ public:
 
     friend bool operator==(const String& A, const String& B) { return A.View() == B.View(); }
     friend bool operator==(const String& A, std::string_view B) { return A.View() == B; }
+    friend bool operator==(const String& A, const char* B) {
+        return A.View() == std::string_view(B);
+    }
     friend String operator+(const String& A, std::string_view B);
 
 private:

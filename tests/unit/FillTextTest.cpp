@@ -53,11 +53,11 @@ TEST_P(FillTextAmount, FollowsTheRule) {
 INSTANTIATE_TEST_SUITE_P(
     Amounts, FillTextAmount,
     testing::Values(AmountCase{0, ""}, AmountCase{-1, ""}, AmountCase{-2147483647 - 1, ""},
-                    AmountCase{1, "."}, AmountCase{2, "L."},
-                    AmountCase{100, "Nulla ultrices urn."}, AmountCase{500, "."},
-                    AmountCase{19302, "mactabis."}, AmountCase{19303, "mactabis.."},
-                    AmountCase{19304, "mactabis. ."}, AmountCase{50000, "."},
-                    AmountCase{19303 * 7 + 11, "Lorem ipsu."}, AmountCase{3000000, "."}));
+                    AmountCase{1, "."}, AmountCase{2, "L."}, AmountCase{100, "Nulla ultrices urn."},
+                    AmountCase{500, "."}, AmountCase{19302, "mactabis."},
+                    AmountCase{19303, "mactabis.."}, AmountCase{19304, "mactabis. ."},
+                    AmountCase{50000, "."}, AmountCase{19303 * 7 + 11, "Lorem ipsu."},
+                    AmountCase{3000000, "."}));
 
 TEST(FillTextTest, TwoCharactersAndOne) {
     EXPECT_EQ(GenerateFillText(SourceText, 1).View(), ".");

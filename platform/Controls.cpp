@@ -1,0 +1,150 @@
+#include "Controls.h"
+
+#include "Fonts.h"
+#include "Forms.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+TComponent::TComponent(TComponent* AOwner)
+    : FOwner(AOwner) {
+    if (FOwner)
+        FOwner->FComponents.push_back(this);
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (FOwner)
+        std::erase(FOwner->FComponents, this);
+}
+
+void TComponent::DestroyComponents() {
+    // Newest first: children go before the containers they were placed in.
+    while (!FComponents.empty())
+        delete FComponents.back();
+}
+
+TControl::TControl(TComponent* AOwner, QWidget* AHandle)
+    : TComponent(AOwner)
+    , FHandle(AHandle) {}
+
+TControl::~TControl() {
+    DestroyComponents();
+    if (FParent)
+        std::erase(FParent->FControls, this);
+    delete FHandle;
+}
+
+void TControl::SetParent(TWinControl* Value) {
+    if (Value == FParent)
+        return;
+    if (FParent)
+        std::erase(FParent->FControls, this);
+    FParent = Value;
+    FHandle->setParent(Value ? Value->Handle() : nullptr);
+    if (FParent) {
+        FParent->FControls.push_back(this);
+        UpdateHandleGeometry();
+        FHandle->setVisible(FVisible);
+        FParent->AlignControls();
+    }
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    UpdateHandleGeometry();
+    BoundsChanged();
+}
+
+void TControl::UpdateHandleGeometry() {
+    FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
+}
+
+void TControl::SetVisible(bool Value) {
+    if (Value == FVisible)
+        return;
+    FVisible = Value;
+    if (FParent) {
+        FHandle->setVisible(Value);
+        FParent->AlignControls();
+    }
+}
+
+bool TControl::Enabled() const {
+    return FHandle->isEnabled();
+}
+
+void TControl::SetEnabled(bool Value) {
+    FHandle->setEnabled(Value);
+}
+
+void TControl::SetAlign(TAlign Value) {
+    if (Value == FAlign)
+        return;
+    FAlign = Value;
+    if (FParent)
+        FParent->AlignControls();
+}
+
+void TControl::SetCaption(const String& Value) {
+    FCaption = Value;
+    CaptionChanged();
+}
+
+void TControl::SetFont(const TFont& Value) {
+    FHandle->setFont(MakeFont(Value));
+}
+
+void TControl::SetColor(TColor Value) {
+    if (Value == clDefault)
+        return;
+    FHandle->setBackgroundRole(Value == clWindow ? QPalette::Base : QPalette::Button);
+    FHandle->setAutoFillBackground(true);
+}
+
+void TWinControl::SetBorderWidth(int Value) {
+    FBorderWidth = Value;
+    AlignControls();
+}
+
+void TWinControl::BoundsChanged() {
+    AlignControls();
+}
+
+void TWinControl::AlignControls() {
+    const int Inset = FBorderWidth + BevelSize();
+    int L = Inset, T = Inset, R = Width() - Inset, B = Height() - Inset;
+    for (TAlign Kind : {alTop, alBottom, alLeft, alRight, alClient})
+        for (TControl* C : FControls) {
+            if (!C->Visible() || C->Align() != Kind)
+                continue;
+            switch (Kind) {
+            case alTop:
+                C->SetBounds(L, T, R - L, C->Height());
+                T += C->Height();
+                break;
+            case alBottom:
+                B -= C->Height();
+                C->SetBounds(L, B, R - L, C->Height());
+                break;
+            case alLeft:
+                C->SetBounds(L, T, C->Width(), B - T);
+                L += C->Width();
+                break;
+            case alRight:
+                R -= C->Width();
+                C->SetBounds(R, T, C->Width(), B - T);
+                break;
+            default:
+                C->SetBounds(L, T, std::max(0, R - L), std::max(0, B - T));
+            }
+        }
+}
+
+void TControl::Click() {
+    Application->Dispatch(OnClick, this);
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "Controls.h"
+#include "SysUtils.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+enum TBorderStyle { bsNone, bsSingle, bsDialog };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TPosition { poDesigned, poScreenCenter };
+
+// The form class's published fields and handlers, by name, so that the layout can be
+// bound to them. Each form class declares one such table.
+template <class TFormClass> struct TPublished {
+    struct Field {
+        const char* Name;
+        std::function<void(TFormClass&, TComponent*)> Bind;
+    };
+    struct Method {
+        const char* Name;
+        void (TFormClass::*Handler)(TObject* Sender);
+    };
+    std::vector<Field> Fields;
+    std::vector<Method> Methods;
+};
+
+template <class TFormClass, class TClass>
+typename TPublished<TFormClass>::Field PublishedField(const char* Name,
+                                                      TClass* TFormClass::*Member) {
+    return {Name, [Name, Member](TFormClass& Form, TComponent* Component) {
+                auto* Typed = dynamic_cast<TClass*>(Component);
+                if (!Typed)
+                    throw Exception(String("Component '") + Name + "' has the wrong class");
+                Form.*Member = Typed;
+            }};
+}
+
+// What the layout loader needs of a form class, without knowing its type.
+struct TLayoutBindings {
+    std::function<bool(const String& Name, TComponent* Component)> BindField;
+    std::function<TNotifyEvent(const String& Name)> Method;
+    std::vector<String> FieldNames;
+};
+
+class TForm : public TWinControl {
+public:
+    ~TForm() override;
+
+    int ClientWidth() const { return Width(); }
+    int ClientHeight() const { return Height(); }
+    void SetClientSize(int AWidth, int AHeight);
+
+    TFormStyle FormStyle() const { return FFormStyle; }
+    // Switching stay-on-top only changes the stacking: the live window is not
+    // re-created, moved, resized or activated.
+    void SetFormStyle(TFormStyle Value);
+    void SetBorderStyle(TBorderStyle Value);
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    // The text height the layout's coordinates were made for.
+    int TextHeight() const { return FTextHeight; }
+    void SetTextHeight(int Value) { FTextHeight = Value; }
+
+    void Show();
+    void Close();
+
+    TNotifyEvent OnCreate;
+
+protected:
+    TForm();
+
+    // Creates the components of the layout resource Name and binds them and their
+    // events to the form's published fields and handlers. Anything unknown is an error.
+    template <class TFormClass>
+    void LoadLayout(const String& Name, const TPublished<TFormClass>& Table) {
+        auto& Self = static_cast<TFormClass&>(*this);
+        TLayoutBindings Bindings;
+        for (const auto& F : Table.Fields)
+            Bindings.FieldNames.emplace_back(F.Name);
+        Bindings.BindField = [&Self, &Table](const String& FieldName, TComponent* Component) {
+            for (const auto& F : Table.Fields)
+                if (FieldName == F.Name) {
+                    F.Bind(Self, Component);
+                    return true;
+                }
+            return false;
+        };
+        Bindings.Method = [&Self, &Table](const String& MethodName) -> TNotifyEvent {
+            for (const auto& M : Table.Methods)
+                if (MethodName == M.Name)
+                    return
+                        [&Self, Handler = M.Handler](TObject* Sender) { (Self.*Handler)(Sender); };
+            return {};
+        };
+        LoadLayoutResource(Name, Bindings);
+    }
+
+    void CaptionChanged() override;
+    void UpdateHandleGeometry() override;
+
+private:
+    void LoadLayoutResource(const String& Name, const TLayoutBindings& Bindings);
+    void ApplyWindowFlags();
+    void CloseEvent();
+
+    TFormStyle FFormStyle = fsNormal;
+    TBorderStyle FBorderStyle = bsSingle;
+    TPosition FPosition = poDesigned;
+    int FTextHeight = 13;
+
+    friend class TFormWidget;
+};
+
+class TApplication : public TComponent {
+    friend class TForm;
+
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Starts the toolkit. Exits with a one-line message when there is no display.
+    void Initialize(int& Argc, char** Argv);
+    // Frees the forms and stops the toolkit; Run does this when the loop ends.
+    void Finalize();
+
+    const String& Title() const { return FTitle; }
+    void SetTitle(const String& Value);
+
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class TFormClass> void CreateForm(TFormClass*& Reference) {
+        TFormClass* Form = nullptr;
+        try {
+            Form = new TFormClass();
+        } catch (const std::exception& E) {
+            CannotCreateForm(E.what());
+        }
+        AddForm(Form);
+        Reference = Form;
+        Dispatch(Form->OnCreate, Form);
+    }
+    TForm* MainForm() const { return FMainForm; }
+
+    // Shows the main form and runs the message loop until it closes.
+    void Run();
+
+    // The one place every event handler is called from: an exception that leaves the
+    // handler is shown in the standard error box, and the program carries on.
+    void Dispatch(const TNotifyEvent& Handler, TObject* Sender);
+    void HandleException(std::exception_ptr Error);
+    void ShowException(const String& Message);
+
+    // Where the standard error box goes; tests replace it to read what it would show.
+    std::function<void(const String& Caption, const String& Text)> OnShowMessageBox;
+
+private:
+    void AddForm(TForm* Form);
+    // A form whose layout does not load is a fault of the program: say so and stop.
+    [[noreturn]] void CannotCreateForm(const char* Message);
+    void FormDestroyed(TForm* Form);
+
+    String FTitle;
+    TForm* FMainForm = nullptr;
+    std::unique_ptr<struct TApplicationToolkit> FToolkit;
+};
+
+using TCursor = short;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crHourGlass = -11;
+
+class TScreen {
+public:
+    TCursor Cursor() const { return FCursor; }
+    // One application-wide cursor: crDefault removes it, however often it was set.
+    void SetCursor(TCursor Value);
+
+private:
+    TCursor FCursor = crDefault;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;

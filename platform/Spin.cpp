@@ -1,0 +1,98 @@
+#include "Spin.h"
+
+#include "Forms.h"
+#include "QtString.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+class TSpinWidget : public QAbstractSpinBox {
+public:
+    explicit TSpinWidget(TSpinEdit* Owner)
+        : FOwner(Owner) {
+        QObject::connect(lineEdit(), &QLineEdit::textChanged, [this] { FOwner->Change(); });
+    }
+    QLineEdit* Editor() const { return lineEdit(); }
+
+    void stepBy(int Steps) override { FOwner->Step(Steps); }
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+    QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+
+    // Typing takes digits, signs and the decimal separator only; anything else (Enter
+    // too) is refused with a beep. Control characters, and so pasting, pass.
+    void keyPressEvent(QKeyEvent* Event) override {
+        switch (Event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            QApplication::beep();
+            Event->accept();
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            Event->ignore();
+            return;
+        default:
+            break;
+        }
+        const QString Typed = Event->text();
+        const bool Shortcut =
+            Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!Shortcut && Typed.size() == 1 && Typed[0].unicode() >= 32 && !Allowed(Typed[0])) {
+            QApplication::beep();
+            Event->accept();
+            return;
+        }
+        QAbstractSpinBox::keyPressEvent(Event);
+    }
+
+private:
+    static bool Allowed(QChar C) {
+        return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || C == u'.' ||
+               QLocale().decimalPoint() == QString(C);
+    }
+
+    TSpinEdit* FOwner;
+};
+
+TSpinEdit::TSpinEdit(TComponent* AOwner)
+    : TControl(AOwner, new TSpinWidget(this)) {}
+
+namespace {
+TSpinWidget* Spin(const TControl* Control) {
+    return static_cast<TSpinWidget*>(Control->Handle());
+}
+} // namespace
+
+String TSpinEdit::Text() const {
+    return FromQString(Spin(this)->Editor()->text());
+}
+
+std::int32_t TSpinEdit::Value() const {
+    std::int32_t Result;
+    return TryStrToInt(Text().View(), Result) ? Result : FMinValue;
+}
+
+std::int32_t TSpinEdit::CheckValue(std::int32_t NewValue) const {
+    if (FMaxValue == FMinValue)
+        return NewValue;
+    return NewValue < FMinValue ? FMinValue : NewValue > FMaxValue ? FMaxValue : NewValue;
+}
+
+void TSpinEdit::SetValue(std::int32_t NewValue) {
+    Spin(this)->Editor()->setText(ToQString(IntToStr(CheckValue(NewValue))));
+}
+
+void TSpinEdit::Step(int Steps) {
+    // Plain 32-bit arithmetic: stepping past the largest value wraps around.
+    const auto Delta = static_cast<std::uint32_t>(FIncrement) * static_cast<std::uint32_t>(Steps);
+    SetValue(static_cast<std::int32_t>(static_cast<std::uint32_t>(Value()) + Delta));
+}
+
+void TSpinEdit::Change() {
+    Application->Dispatch(OnChange, this);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Controls.h"
+
+#include <vector>
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TComponent* AOwner);
+
+protected:
+    void CaptionChanged() override;
+};
+
+class TButton : public TControl {
+public:
+    explicit TButton(TComponent* AOwner);
+
+protected:
+    void CaptionChanged() override;
+};
+
+enum TLeftRight { taLeftJustify, taRightJustify };
+
+class TCheckBox : public TControl {
+public:
+    explicit TCheckBox(TComponent* AOwner);
+
+    bool Checked() const;
+    void SetChecked(bool Value);
+    // taLeftJustify puts the caption left of the box.
+    void SetAlignment(TLeftRight Value);
+
+protected:
+    void CaptionChanged() override;
+};
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A multi-line text box. Its text is one shared String: reading it, handing it to
+// another memo or copying all of it to the clipboard copies no characters.
+class TMemo : public TControl {
+public:
+    explicit TMemo(TComponent* AOwner);
+
+    const String& Text() const { return FText; }
+    void SetText(const String& Value);
+    // The text as lines, each ended by a line break.
+    void SetLines(const std::vector<String>& Lines);
+
+    void SelectAll();
+    String SelText() const;
+    // Puts the selection on the clipboard as plain text; an empty selection leaves the
+    // clipboard as it was.
+    void CopyToClipboard();
+
+    void SetReadOnly(bool Value);
+    void SetWordWrap(bool Value);
+    void SetScrollBars(TScrollStyle Value);
+    void SetBorderStyle(bool Single);
+    // A memo that does not want Enter leaves it to the window.
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+
+private:
+    String FText;
+    bool FWantReturns = true;
+};

@@ -1,0 +1,113 @@
+#include "WindowTest.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QWindow>
+
+namespace {
+
+class AboutViewTest : public MainWindowTest {
+protected:
+    // Clicks as the window system delivers them: to whatever lies at that point.
+    void ClickAt(const TControl* Control, QPoint Where) {
+        const QPoint InWindow = Control->Handle()->mapTo(Form->Handle(), Where);
+        QTest::mouseClick(Form->Handle()->windowHandle(), Qt::LeftButton, {}, InWindow);
+    }
+    void ClickAt(const TControl* Control) { ClickAt(Control, Control->Handle()->rect().center()); }
+
+    bool MainViewShown() const {
+        return W(Form->pnlTop)->isVisible() && W(Form->pnlLorem)->isVisible() &&
+               !W(Form->pnlInfo)->isVisible() &&
+               W(Form->pnlTop)->geometry() == QRect(0, 0, 408, 109) &&
+               W(Form->pnlLorem)->geometry() == QRect(0, 109, 408, 269) &&
+               W(Form->mmoLorem)->geometry() == QRect(5, 5, 398, 259);
+    }
+    bool AboutViewShown() const {
+        return !W(Form->pnlTop)->isVisible() && !W(Form->pnlLorem)->isVisible() &&
+               W(Form->pnlInfo)->isVisible() &&
+               W(Form->pnlInfo)->geometry() == QRect(0, 0, 408, 378);
+    }
+};
+
+TEST_F(AboutViewTest, ShowsTheTitleTheNoteAndTheVersion) {
+    ClickAt(Form->SpeedButton1);
+    ASSERT_TRUE(AboutViewShown());
+    EXPECT_EQ(Form->Label2->Caption(), "Lorem Filler");
+    EXPECT_TRUE(Form->btnURL->Caption().View().starts_with("Visit: "));
+    EXPECT_FALSE(Form->Memo1->Enabled());
+    const std::string_view Lines[] = {
+        "Lorem Filler is just a very small program to produce some well known ",
+        "lorem ipsum text. ",
+        "",
+        "Select how many characters (=bytes) you want and press 'Generate...\". ",
+        "The characters will also be copied to the Windows Clipboard and are ready ",
+        "to be pasted to your destination.",
+        "",
+        "", // the credit line: checked for presence only
+        "",
+        "Version 1.0.0.0 / June 20th, 2008",
+        "",
+    };
+    std::string_view Text = Form->Memo1->Text().View();
+    for (std::size_t I = 0; I < std::size(Lines); ++I) {
+        const std::size_t End = Text.find('\n');
+        ASSERT_NE(End, std::string_view::npos) << "line " << I + 1 << " is missing";
+        if (I == 7) {
+            EXPECT_FALSE(Text.substr(0, End).empty());
+        } else {
+            EXPECT_EQ(Text.substr(0, End), Lines[I]) << "line " << I + 1;
+        }
+        Text.remove_prefix(End + 1);
+    }
+    EXPECT_TRUE(Text.empty());
+}
+
+TEST_F(AboutViewTest, AClickOnTheTextOrThePanelReturnsWithEverythingAsItWas) {
+    QTest::mouseClick(W(Form->RadioGroup1)->findChildren<QRadioButton*>().at(2), Qt::LeftButton);
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    const String Shown = Form->mmoLorem->Text();
+    ASSERT_EQ(Shown.Length(), 5000u);
+
+    struct Place {
+        const char* What;
+        const TControl* Control;
+        QPoint Where;
+    };
+    const Place Places[] = {
+        {"the about text", Form->Memo1, {100, 40}},
+        {"the bare panel", Form->pnlInfo, {6, 370}},
+        {"the panel's edge", Form->pnlInfo, {200, 1}},
+    };
+    for (const auto& [What, Control, Where] : Places) {
+        SCOPED_TRACE(What);
+        ClickAt(Form->SpeedButton1);
+        ASSERT_TRUE(AboutViewShown());
+        ClickAt(Control, Where);
+        EXPECT_TRUE(MainViewShown());
+        EXPECT_EQ(Form->mmoLorem->Text().Data(), Shown.Data());
+        EXPECT_EQ(Form->edtAmount->Value(), 5000);
+        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 2);
+    }
+}
+
+TEST_F(AboutViewTest, AClickOnTheTitleChangesNothing) {
+    ClickAt(Form->SpeedButton1);
+    ClickAt(Form->Label2);
+    EXPECT_TRUE(AboutViewShown());
+}
+
+TEST_F(AboutViewTest, TheCoveredAmountStaysReachableByTab) {
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    ClickAt(Form->SpeedButton1);
+    ASSERT_TRUE(AboutViewShown());
+    QWidget* Focus = QApplication::focusWidget();
+    QTest::keyClick(Focus ? Focus : Form->Handle(), Qt::Key_Tab);
+    ASSERT_TRUE(W(Form->edtAmount)->hasFocus() ||
+                W(Form->edtAmount)->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(Form->edtAmount->Value(), 501);
+    EXPECT_TRUE(AboutViewShown());
+}
+
+} // namespace

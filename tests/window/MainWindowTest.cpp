@@ -1,0 +1,292 @@
+#include "WindowTest.h"
+
+#include "FillText.h"
+#include "SourceText.h"
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+#include <new>
+
+namespace {
+
+QRadioButton* Preset(TRadioGroup* Group, int Index) {
+    return Group->Handle()->findChildren<QRadioButton*>().at(Index);
+}
+
+QString SpinText(TSpinEdit* Spin) {
+    return Spin->Handle()->findChild<QLineEdit*>()->text();
+}
+
+void SetSpinText(TSpinEdit* Spin, const QString& Text) {
+    auto* Edit = Spin->Handle()->findChild<QLineEdit*>();
+    Edit->selectAll();
+    QTest::keyClicks(Spin->Handle(), Text);
+}
+
+TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
+    EXPECT_EQ(Form->Caption(), "Lorem Filler");
+    EXPECT_EQ(Form->edtAmount->Value(), 500);
+    EXPECT_EQ(SpinText(Form->edtAmount), "500");
+    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 1);
+    EXPECT_TRUE(Preset(Form->RadioGroup1, 1)->isChecked());
+    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
+    EXPECT_TRUE(Form->cbxAllwaysTop->Checked());
+    EXPECT_TRUE(Form->Handle()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(W(Form->pnlInfo)->isVisible());
+    EXPECT_TRUE(W(Form->pnlTop)->isVisible());
+    EXPECT_TRUE(W(Form->pnlLorem)->isVisible());
+    EXPECT_FALSE(W(Form->mmoTemp)->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), W(Form->btnGenerate));
+}
+
+TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
+    QWidget* Window = Form->Handle();
+    EXPECT_EQ(Window->size(), QSize(408, 378));
+    EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
+    const Qt::WindowFlags Flags = Window->windowHandle()->flags();
+    EXPECT_TRUE(Flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(Flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
+}
+
+struct ControlRect {
+    const char* Name;
+    const char* Parent;
+    QRect Rect;
+};
+
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
+    const ControlRect Cases[] = {
+        {"pnlTop", "frmLorem", {0, 0, 408, 109}},
+        {"Label1", "pnlTop", {11, 95, 62, 13}},
+        {"SpeedButton1", "pnlTop", {151, 66, 23, 22}},
+        {"btnGenerate", "pnlTop", {151, 12, 251, 33}},
+        {"RadioGroup1", "pnlTop", {5, 6, 140, 82}},
+        {"btnClose", "pnlTop", {312, 66, 90, 25}},
+        {"cbxAllwaysTop", "pnlTop", {194, 70, 97, 17}},
+        {"pnlLorem", "frmLorem", {0, 109, 408, 269}},
+        {"mmoLorem", "pnlLorem", {5, 5, 398, 259}},
+        {"mmoTemp", "pnlLorem", {32, 41, 185, 89}},
+        {"edtAmount", "frmLorem", {78, 61, 60, 22}},
+        {"pnlInfo", "frmLorem", {234, 255, 370, 226}},
+        {"Label2", "pnlInfo", {20, 21, 106, 19}},
+        {"btnURL", "pnlInfo", {176, 18, 189, 22}},
+        {"Memo1", "pnlInfo", {20, 51, 365, 282}},
+    };
+    for (const auto& [Name, Parent, Rect] : Cases) {
+        SCOPED_TRACE(Name);
+        const auto& Components = Form->Components();
+        const auto It = std::find_if(Components.begin(), Components.end(),
+                                     [&](TComponent* C) { return C->Name() == Name; });
+        ASSERT_NE(It, Components.end());
+        auto* Control = dynamic_cast<TControl*>(*It);
+        ASSERT_NE(Control, nullptr);
+        EXPECT_EQ(Control->Parent()->Name(), Parent);
+        EXPECT_EQ(Control->Handle()->geometry(), Rect);
+        EXPECT_EQ(Control->Handle()->parentWidget(), Control->Parent()->Handle());
+    }
+}
+
+TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) {
+    const QRect Expected[] = {
+        {8, 14, 65, 21}, {8, 35, 65, 21}, {8, 56, 65, 21}, {73, 14, 65, 21}, {73, 35, 65, 21}};
+    const char* Captions[] = {"100", "500", "5000", "10000", "50000"};
+    for (int I = 0; I < 5; ++I) {
+        EXPECT_EQ(Preset(Form->RadioGroup1, I)->geometry(), Expected[I]) << I;
+        EXPECT_EQ(Preset(Form->RadioGroup1, I)->text(), Captions[I]);
+    }
+    // The free sixth cell, in window coordinates, holds the spin edit, drawn above the panel.
+    const QRect SixthCell(QPoint(5 + 73, 6 + 56), QSize(65, 21));
+    EXPECT_TRUE(SixthCell.adjusted(0, -1, 0, 0).contains(W(Form->edtAmount)->geometry()));
+    EXPECT_EQ(Form->Handle()->childAt(100, 70), W(Form->edtAmount)->childAt(22, 9)
+                                                    ? W(Form->edtAmount)->childAt(22, 9)
+                                                    : W(Form->edtAmount));
+}
+
+TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
+    const std::vector<QWidget*> Expected = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1),
+                                            W(Form->btnClose),    W(Form->cbxAllwaysTop),
+                                            W(Form->mmoLorem),    W(Form->edtAmount),
+                                            W(Form->btnGenerate)};
+    for (QWidget* Want : Expected) {
+        QWidget* Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        EXPECT_TRUE(Focus == Want || Want->isAncestorOf(Focus))
+            << "focus on " << Focus->metaObject()->className();
+        QTest::keyClick(Focus, Qt::Key_Tab);
+    }
+}
+
+TEST_F(MainWindowTest, PresetsOverwriteTheAmountButTypingLeavesThePreset) {
+    QTest::mouseClick(Preset(Form->RadioGroup1, 4), Qt::LeftButton);
+    EXPECT_EQ(Form->edtAmount->Value(), 50000);
+    SetSpinText(Form->edtAmount, "123");
+    EXPECT_EQ(Form->edtAmount->Value(), 123);
+    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 4);
+    // Choosing the selected preset again is no change.
+    QTest::mouseClick(Preset(Form->RadioGroup1, 4), Qt::LeftButton);
+    EXPECT_EQ(Form->edtAmount->Value(), 123);
+    QTest::mouseClick(Preset(Form->RadioGroup1, 0), Qt::LeftButton);
+    EXPECT_EQ(Form->edtAmount->Value(), 100);
+    QTest::mouseClick(Preset(Form->RadioGroup1, 4), Qt::LeftButton);
+    EXPECT_EQ(Form->edtAmount->Value(), 50000);
+}
+
+struct TypingCase {
+    const char* Typed;
+    const char* Text;
+    int Value;
+};
+
+TEST_F(MainWindowTest, TypingIntoTheAmount) {
+    const TypingCase Cases[] = {
+        {"-7", "0", 0},  {"-", "-", 0},     {"12a", "12", 12}, {"4 2", "42", 42},
+        {"+9", "+9", 9}, {"1.5", "1.5", 0}, {"x1F", "1", 1},   {"007", "007", 7},
+    };
+    for (const auto& [Typed, Text, Value] : Cases) {
+        SCOPED_TRACE(Typed);
+        SetSpinText(Form->edtAmount, Typed);
+        EXPECT_EQ(SpinText(Form->edtAmount), Text);
+        EXPECT_EQ(Form->edtAmount->Value(), Value);
+    }
+}
+
+TEST_F(MainWindowTest, EnterIsRefusedByTheAmount) {
+    SetSpinText(Form->edtAmount, "77");
+    QTest::keyClick(W(Form->edtAmount), Qt::Key_Return);
+    EXPECT_EQ(SpinText(Form->edtAmount), "77");
+    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
+}
+
+TEST_F(MainWindowTest, PastingIsReadByTheConversionRule) {
+    const TypingCase Cases[] = {
+        {"$1F", "$1F", 31}, {"12 ", "12 ", 0}, {"  0x10", "  0x10", 16}, {"-$5", "0", 0}};
+    for (const auto& [Pasted, Text, Value] : Cases) {
+        SCOPED_TRACE(Pasted);
+        SetClipboard(QString::fromLatin1(Pasted));
+        auto* Edit = W(Form->edtAmount)->findChild<QLineEdit*>();
+        Edit->selectAll();
+        QTest::keyClick(W(Form->edtAmount), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(SpinText(Form->edtAmount), Text);
+        EXPECT_EQ(Form->edtAmount->Value(), Value);
+    }
+}
+
+TEST_F(MainWindowTest, ArrowKeysStepByOneAndWrapAround) {
+    SetSpinText(Form->edtAmount, "41");
+    QTest::keyClick(W(Form->edtAmount), Qt::Key_Up);
+    EXPECT_EQ(Form->edtAmount->Value(), 42);
+    SetSpinText(Form->edtAmount, "0");
+    QTest::keyClick(W(Form->edtAmount), Qt::Key_Down);
+    EXPECT_EQ(SpinText(Form->edtAmount), "0");
+    SetSpinText(Form->edtAmount, "2147483647");
+    QTest::keyClick(W(Form->edtAmount), Qt::Key_Up);
+    EXPECT_EQ(SpinText(Form->edtAmount), "0");
+    static_cast<QAbstractSpinBox*>(W(Form->edtAmount))->stepUp();
+    EXPECT_EQ(Form->edtAmount->Value(), 1);
+}
+
+TEST_F(MainWindowTest, GenerateShowsTheTextAndPutsItOnTheClipboard) {
+    for (int Preset : {0, 1, 2, 3, 4}) {
+        QTest::mouseClick(::Preset(Form->RadioGroup1, Preset), Qt::LeftButton);
+        QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+        const String Expected = GenerateFillText(SourceText, Form->edtAmount->Value());
+        EXPECT_EQ(Form->mmoLorem->Text(), Expected);
+        EXPECT_EQ(ClipboardText(), QByteArray(Expected.Data(), Expected.Length()));
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    // The display, the work buffer and the clipboard share one text.
+    EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
+    EXPECT_EQ(ClipboardText().constData(), Form->mmoTemp->Text().Data());
+}
+
+TEST_F(MainWindowTest, EnterOrSpaceRightAfterStartGenerates) {
+    for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Space}) {
+        Form->mmoLorem->SetText("");
+        QTest::keyClick(QApplication::focusWidget(), Key);
+        EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u) << Key;
+    }
+}
+
+TEST_F(MainWindowTest, TypedAmountGenerates) {
+    for (const char* Typed : {"1", "2", "19303", "123457"}) {
+        SetSpinText(Form->edtAmount, Typed);
+        QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+        EXPECT_EQ(Form->mmoLorem->Text(), GenerateFillText(SourceText, std::atoi(Typed)));
+    }
+}
+
+TEST_F(MainWindowTest, AmountZeroEmptiesBothMemosAndLeavesTheClipboard) {
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    SetSpinText(Form->edtAmount, "0");
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
+    EXPECT_TRUE(Form->mmoTemp->Text().IsEmpty());
+    EXPECT_EQ(ClipboardText().size(), 500);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+String::Allocator QtTestStorage = nullptr;
+
+// Refuses large blocks, as a machine out of memory would.
+String::Storage NoMemory(std::size_t Length) {
+    if (Length > 1000000)
+        throw std::bad_alloc();
+    return QtTestStorage(Length);
+}
+
+TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    std::vector<std::pair<String, String>> Boxes;
+    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
+        Boxes.emplace_back(Caption, Text);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    };
+    QtTestStorage = SavedAllocator;
+    String::SetAllocator(NoMemory);
+    SetSpinText(Form->edtAmount, "2147483647");
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    String::SetAllocator(SavedAllocator);
+    SetSpinText(Form->edtAmount, "500");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].first, "Lorem Filler");
+    EXPECT_EQ(Boxes[0].second, "Out of memory.");
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
+    // The program carries on.
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u);
+}
+
+TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
+    QWidget* Window = Form->Handle();
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    const WId Id = Window->winId();
+    const QRect Geometry = Window->geometry();
+    QWidget* Focus = QApplication::focusWidget();
+    for (bool Checked : {false, true, false}) {
+        static_cast<QCheckBox*>(W(Form->cbxAllwaysTop))->click();
+        EXPECT_EQ(Form->cbxAllwaysTop->Checked(), Checked);
+        EXPECT_EQ(bool(Window->windowHandle()->flags() & Qt::WindowStaysOnTopHint), Checked);
+        EXPECT_EQ(Form->FormStyle(), Checked ? fsStayOnTop : fsNormal);
+        EXPECT_EQ(Window->winId(), Id);
+        EXPECT_EQ(Window->geometry(), Geometry);
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Focus);
+        EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u);
+    }
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindow) {
+    QTest::mouseClick(W(Form->btnClose), Qt::LeftButton);
+    EXPECT_FALSE(Form->Handle()->isVisible());
+}
+
+} // namespace
