@@ -2,8 +2,13 @@
 
 #include "FillText.h"
 #include "SourceText.h"
+#include "uCommon.h"
 
 TfrmLorem* frmLorem = nullptr;
+
+namespace {
+const char* const HomePage = "https://www.example.org/";
+} // namespace
 
 const TPublished<TfrmLorem>& TfrmLorem::Published() {
     using F = TfrmLorem;
@@ -35,6 +40,7 @@ const TPublished<TfrmLorem>& TfrmLorem::Published() {
             {"pnlInfoClick", &F::pnlInfoClick},
             {"SpeedButton1Click", &F::SpeedButton1Click},
             {"cbxAllwaysTopClick", &F::cbxAllwaysTopClick},
+            {"btnURLClick", &F::btnURLClick},
         },
     };
     return Table;
@@ -124,4 +130,8 @@ void TfrmLorem::Memo1Click(TObject* Sender) {
         pnlInfoClick(Sender);
     } catch (...) {
     }
+}
+
+void TfrmLorem::btnURLClick(TObject*) {
+    OpenURLInBrowser(HomePage);
 }

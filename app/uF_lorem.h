@@ -36,6 +36,7 @@ public:
     void pnlInfoClick(TObject* Sender);
     void SpeedButton1Click(TObject* Sender);
     void cbxAllwaysTopClick(TObject* Sender);
+    void btnURLClick(TObject* Sender);
 
 private:
     static const TPublished<TfrmLorem>& Published();

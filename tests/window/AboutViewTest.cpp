@@ -1,5 +1,8 @@
 #include "WindowTest.h"
 
+#include "../unit/MemoryRegistry.h"
+#include "Shell.h"
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -109,5 +112,80 @@ TEST_F(AboutViewTest, TheCoveredAmountStaysReachableByTab) {
     EXPECT_EQ(Form->edtAmount->Value(), 501);
     EXPECT_TRUE(AboutViewShown());
 }
+
+struct VisitCase {
+    const char* What;
+    TRegistryValue Value;
+    bool KeyPresent;
+    const char* StartedPath; // nullptr: nothing started
+    const char* Box;         // nullptr: no error box
+};
+
+class VisitTest : public AboutViewTest, public testing::WithParamInterface<VisitCase> {
+protected:
+    void TearDown() override {
+        SetDefaultRegistryBackend(nullptr);
+        SetShellExecuteHandler(nullptr);
+        AboutViewTest::TearDown();
+    }
+};
+
+TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
+    const VisitCase& Case = GetParam();
+    auto Registry = std::make_shared<TMemoryRegistry>();
+    if (Case.KeyPresent)
+        Registry->SetValue(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", "", Case.Value);
+    SetDefaultRegistryBackend(Registry);
+    std::vector<std::pair<std::string, std::string>> Started;
+    SetShellExecuteHandler(
+        [&](HWND, const char* Verb, const char* File, const char* Parameters, const char*, int) {
+            EXPECT_STREQ(Verb, "open");
+            Started.emplace_back(File, Parameters);
+            return HINSTANCE(42);
+        });
+    std::vector<String> Boxes;
+    Application->OnShowMessageBox = [&](const String&, const String& Text) {
+        Boxes.push_back(Text);
+    };
+
+    ClickAt(Form->SpeedButton1);
+    ClickAt(Form->btnURL);
+
+    if (Case.StartedPath) {
+        ASSERT_EQ(Started.size(), 1u);
+        EXPECT_EQ(Started[0].first, Case.StartedPath);
+        EXPECT_EQ(Started[0].second, "https://www.example.org/");
+    } else {
+        EXPECT_TRUE(Started.empty());
+    }
+    if (Case.Box) {
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0], Case.Box);
+    } else {
+        EXPECT_TRUE(Boxes.empty());
+    }
+    EXPECT_EQ(Registry->OpenKeys(), 0);
+    EXPECT_TRUE(AboutViewShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, VisitTest,
+                         testing::Values(VisitCase{"QuotedPath",
+                                                   {TRegistryValue::Present, REG_SZ,
+                                                    "\"/opt/web/browser\" -osint -url \"%1\""},
+                                                   true,
+                                                   "/opt/web/browser",
+                                                   nullptr},
+                                         VisitCase{"NoKey", {}, false, nullptr, nullptr},
+                                         VisitCase{"WrongType",
+                                                   {TRegistryValue::Present, REG_DWORD, "1234"},
+                                                   true,
+                                                   nullptr,
+                                                   "Invalid data type for ''"},
+                                         VisitCase{"Unreadable",
+                                                   {TRegistryValue::Unreadable, REG_SZ, ""},
+                                                   true,
+                                                   nullptr,
+                                                   "Failed to get data for ''"}),
+                         [](const auto& Info) { return std::string(Info.param.What); });
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "Registry.h"
+
+#include "DesktopRegistry.h"
+
+#include <utility>
+
+namespace {
+
+std::shared_ptr<TRegistryBackend>& ReplacedBackend() {
+    static std::shared_ptr<TRegistryBackend> Backend;
+    return Backend;
+}
+
+std::string_view TrimBackslashes(std::string_view Path) {
+    while (!Path.empty() && Path.front() == '\\')
+        Path.remove_prefix(1);
+    while (!Path.empty() && Path.back() == '\\')
+        Path.remove_suffix(1);
+    return Path;
+}
+
+} // namespace
+
+void SetDefaultRegistryBackend(std::shared_ptr<TRegistryBackend> Backend) {
+    ReplacedBackend() = std::move(Backend);
+}
+
+std::shared_ptr<TRegistryBackend> DefaultRegistryBackend() {
+    if (ReplacedBackend())
+        return ReplacedBackend();
+    static const auto Desktop = std::make_shared<TDesktopRegistry>();
+    return Desktop;
+}
+
+TRegistry::TRegistry()
+    : TRegistry(DefaultRegistryBackend()) {}
+
+TRegistry::TRegistry(std::shared_ptr<TRegistryBackend> Backend)
+    : FBackend(std::move(Backend)) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+void TRegistry::SetRootKey(HKEY Value) {
+    if (Value != FRootKey) {
+        CloseKey();
+        FRootKey = Value;
+    }
+}
+
+bool TRegistry::OpenKey(const String& Key, bool CanCreate) {
+    std::string Path;
+    if (!Key.View().starts_with('\\') && FCurrentKey)
+        Path = FCurrentPath.ToStdString() + '\\';
+    Path += TrimBackslashes(Key.View());
+    const std::string_view Full = TrimBackslashes(Path);
+
+    auto Opened = FBackend->OpenKey(FRootKey, Full, FAccess, CanCreate);
+    if (!Opened)
+        return false;
+    CloseKey();
+    FCurrentKey = std::move(Opened);
+    FCurrentPath = String(Full);
+    return true;
+}
+
+String TRegistry::ReadString(const String& Name) {
+    if (!FCurrentKey)
+        return {};
+    const TRegistryValue Value = FCurrentKey->QueryValue(Name.View());
+    switch (Value.State) {
+    case TRegistryValue::Absent:
+        return {};
+    case TRegistryValue::Unreadable:
+        throw ERegistryException(String("Failed to get data for '") + Name.View() + "'");
+    case TRegistryValue::Present:
+        break;
+    }
+    if (Value.Type != REG_SZ && Value.Type != REG_EXPAND_SZ)
+        throw ERegistryException(String("Invalid data type for '") + Name.View() + "'");
+    const std::string_view Text(Value.Data);
+    return String(Text.substr(0, Text.find('\0')));
+}
+
+void TRegistry::CloseKey() {
+    FCurrentKey.reset();
+    FCurrentPath = String();
+}

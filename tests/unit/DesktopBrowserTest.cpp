@@ -1,0 +1,227 @@
+#include "ProcessProbe.h"
+#include "Registry.h"
+#include "Shell.h"
+#include "uCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+// GIO reads the desktop's applications once per process, so every scenario here runs in
+// a forked child; this process itself never asks GIO anything.
+
+namespace {
+
+const char* const URL = "https://example.org/lorem?a=1&b=2";
+
+// A desktop of its own: XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_DATA_DIRS (and
+// XDG_CONFIG_DIRS, so that no system-wide default slips in) all inside a temp folder.
+class TXdgDesktop {
+public:
+    const std::string& Root() const { return FDir.Path(); }
+    void AddEntry(const std::string& Id, const std::string& Exec,
+                  const std::string& MimeTypes = "text/html;") {
+        WriteTextFile(Root() + "/data/applications/" + Id,
+                      "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" + Exec +
+                          "\nMimeType=" + MimeTypes + "\n");
+    }
+    void SetDefault(const std::string& Type, const std::string& Id) {
+        WriteTextFile(Root() + "/config/mimeapps.list",
+                      "[Default Applications]\n" + Type + "=" + Id + "\n");
+    }
+    // In the child, before anything asks GIO.
+    void Enter() const {
+        setenv("XDG_CONFIG_HOME", (Root() + "/config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (Root() + "/config-dirs").c_str(), 1);
+        setenv("XDG_DATA_HOME", (Root() + "/data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (Root() + "/data-dirs").c_str(), 1);
+    }
+
+private:
+    TTempDir FDir;
+};
+
+std::string ExecPath(const std::string& Path) {
+    return Path.find(' ') == std::string::npos ? Path : "\"" + Path + "\"";
+}
+
+// What TRegistry shows of the desktop's HTML command, as the browser launch opens it.
+std::string ReadHtmlCommand() {
+    TRegistry Registry;
+    Registry.SetRootKey(HKEY_CLASSES_ROOT);
+    Registry.SetAccess(KEY_QUERY_VALUE);
+    if (!Registry.OpenKey("\\htmlfile\\shell\\open\\command", false))
+        return "<absent>";
+    return Registry.ReadString("").ToStdString();
+}
+
+struct ValueCase {
+    const char* Title;
+    const char* ScriptDir;
+    const char* ExecTail;
+    bool ByName; // Exec names the program without its folder, found on PATH
+    const char* ValueTail;
+    friend void PrintTo(const ValueCase& Case, std::ostream* Out) { *Out << Case.Title; }
+};
+
+class DesktopHtmlCommand : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(DesktopHtmlCommand, IsTheQuotedAbsolutePathAndTheRestWithoutFieldCodes) {
+    const ValueCase& Case = GetParam();
+    TXdgDesktop Desktop;
+    const std::string Folder = Desktop.Root() + "/" + Case.ScriptDir;
+    const std::string Script = Folder + "/browser.sh";
+    WriteTextFile(Script, "#!/bin/sh\n", true);
+    Desktop.AddEntry("lorem-browser.desktop",
+                     (Case.ByName ? "browser.sh" : ExecPath(Script)) + Case.ExecTail);
+    Desktop.SetDefault("text/html", "lorem-browser.desktop");
+
+    const auto Value = RunInChild([&] {
+        Desktop.Enter();
+        if (Case.ByName)
+            setenv("PATH", (Folder + ":" + std::getenv("PATH")).c_str(), 1);
+        return ReadHtmlCommand();
+    });
+    ASSERT_TRUE(Value);
+    EXPECT_EQ(*Value, "\"" + Script + "\"" + Case.ValueTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DesktopHtmlCommand,
+                         testing::Values(ValueCase{"PathAlone", "bin", "", false, ""},
+                                         ValueCase{"SpaceAndSwitches", "bin dir",
+                                                   " --new-window %u", false, " --new-window"},
+                                         ValueCase{"FieldCodesAndQuotes", "bin",
+                                                   " --profile \"my profile\" --url=%u %%x %F",
+                                                   false, " --profile \"my profile\" --url= %x"},
+                                         ValueCase{"FoundOnPath", "bin", " %U", true, ""}),
+                         [](const auto& Info) { return std::string(Info.param.Title); });
+
+TEST(DesktopRegistryTest, OnlyTheHtmlCommandKeyExistsAndOnlyForReading) {
+    TXdgDesktop Desktop;
+    const std::string Script = Desktop.Root() + "/bin/browser.sh";
+    WriteTextFile(Script, "#!/bin/sh\n", true);
+    Desktop.AddEntry("lorem-browser.desktop", Script + " %u");
+    Desktop.SetDefault("text/html", "lorem-browser.desktop");
+
+    const auto Seen = RunInChild([&] {
+        Desktop.Enter();
+        std::ostringstream Out;
+        auto Opens = [&](const char* Title, HKEY Root, const char* Key, REGSAM Access,
+                         bool CanCreate = false) {
+            TRegistry Registry;
+            Registry.SetRootKey(Root);
+            Registry.SetAccess(Access);
+            Out << Title << "=" << Registry.OpenKey(Key, CanCreate) << "\n";
+        };
+        Opens("query", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open\\command", KEY_QUERY_VALUE);
+        Opens("otherCase", HKEY_CLASSES_ROOT, "\\HTMLFile\\Shell\\Open\\Command\\",
+              KEY_QUERY_VALUE);
+        Opens("read", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open\\command", KEY_READ);
+        Opens("write", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open\\command", KEY_ALL_ACCESS);
+        Opens("otherRoot", HKEY_CURRENT_USER, "\\htmlfile\\shell\\open\\command", KEY_READ);
+        Opens("otherVerb", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\print\\command", KEY_READ);
+        Opens("parent", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open", KEY_READ);
+        Opens("create", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\edit\\command", KEY_READ, true);
+
+        TRegistry Registry;
+        Registry.SetRootKey(HKEY_CLASSES_ROOT);
+        Registry.SetAccess(KEY_QUERY_VALUE);
+        Registry.OpenKey("\\htmlfile\\shell\\open\\command", false);
+        Out << "named=[" << Registry.ReadString("Name").View() << "]\n";
+        return Out.str();
+    });
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(*Seen, "query=1\notherCase=1\nread=1\nwrite=0\notherRoot=0\notherVerb=0\n"
+                     "parent=0\ncreate=0\nnamed=[]\n");
+}
+
+struct NoDefaultCase {
+    const char* Title;
+    void (*Setup)(TXdgDesktop&);
+    friend void PrintTo(const NoDefaultCase& Case, std::ostream* Out) { *Out << Case.Title; }
+};
+
+class DesktopWithoutHtmlProgram : public testing::TestWithParam<NoDefaultCase> {};
+
+TEST_P(DesktopWithoutHtmlProgram, OpensNothing) {
+    TXdgDesktop Desktop;
+    GetParam().Setup(Desktop);
+    const auto Seen = RunInChild([&] {
+        Desktop.Enter();
+        int Starts = 0;
+        SetShellExecuteHandler([&](HWND, const char*, const char*, const char*, const char*, int) {
+            return ++Starts, HINSTANCE(42);
+        });
+        const std::string Command = ReadHtmlCommand();
+        const bool Result = OpenURLInBrowser(URL);
+        return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);
+    });
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(*Seen, "<absent> result=0 starts=0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, DesktopWithoutHtmlProgram,
+    testing::Values(NoDefaultCase{"NothingInstalled", [](TXdgDesktop&) {}},
+                    NoDefaultCase{
+                        "DefaultEntryMissing",
+                        [](TXdgDesktop& D) { D.SetDefault("text/html", "absent.desktop"); }},
+                    NoDefaultCase{"ProgramMissing",
+                                  [](TXdgDesktop& D) {
+                                      D.AddEntry("gone.desktop", D.Root() + "/nowhere/browser %u");
+                                      D.SetDefault("text/html", "gone.desktop");
+                                  }},
+                    NoDefaultCase{"DefaultOnlyForText",
+                                  [](TXdgDesktop& D) {
+                                      WriteTextFile(D.Root() + "/bin/editor", "#!/bin/sh\n", true);
+                                      D.AddEntry("editor.desktop", D.Root() + "/bin/editor %f",
+                                                 "text/plain;");
+                                      D.SetDefault("text/plain", "editor.desktop");
+                                  }}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
+
+struct StartCase {
+    const char* Title;
+    const char* ScriptDir;
+    const char* ExecTail;
+    friend void PrintTo(const StartCase& Case, std::ostream* Out) { *Out << Case.Title; }
+};
+
+class DesktopBrowserStart : public testing::TestWithParam<StartCase> {};
+
+TEST_P(DesktopBrowserStart, GetsTheUrlAsItsOnlyArgumentAndRunsOnItsOwn) {
+    const StartCase& Case = GetParam();
+    TXdgDesktop Desktop;
+    const TLeakyFds Leaky;
+    TProbeScript Probe(Desktop.Root() + "/" + Case.ScriptDir + "/browser.sh",
+                       Desktop.Root() + "/report", Leaky.Fds());
+    Desktop.AddEntry("lorem-browser.desktop", ExecPath(Probe.Path()) + Case.ExecTail);
+    Desktop.SetDefault("text/html", "lorem-browser.desktop");
+
+    // The browser waits until released, so the child's answer shows the call came back
+    // while the browser was still running.
+    const auto Seen = RunInChild([&] {
+        Desktop.Enter();
+        const bool Result = OpenURLInBrowser(URL);
+        return std::to_string(getpid()) + " result=" + std::to_string(Result) +
+               " children=" + std::to_string(HasChildren());
+    });
+    ASSERT_TRUE(Seen) << "OpenURLInBrowser did not return while the browser ran";
+    const std::string Caller = Seen->substr(0, Seen->find(' '));
+    EXPECT_EQ(Seen->substr(Caller.size()), " result=1 children=0");
+    const auto Report = Probe.WaitForReport();
+    ASSERT_TRUE(Report);
+    EXPECT_TRUE(ProcessRunning(Report->Pid));
+    EXPECT_EQ(Report->Args, std::vector<std::string>{URL});
+    EXPECT_NE(std::to_string(Report->ParentPid), Caller) << "the browser is not the caller's child";
+    EXPECT_TRUE(Report->InheritedFds.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DesktopBrowserStart,
+                         testing::Values(StartCase{"PlainPath", "bin", " %u"},
+                                         StartCase{"SpaceAndSwitches", "my bin",
+                                                   " --new-window --profile=x %U"}),
+                         [](const auto& Info) { return std::string(Info.param.Title); });
+
+} // namespace

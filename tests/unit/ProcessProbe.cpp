@@ -1,0 +1,216 @@
+#include "ProcessProbe.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Only a bound against hanging; nothing is measured against it.
+constexpr auto Deadline = std::chrono::seconds(60);
+
+std::string ShellQuoted(const std::string& Text) {
+    std::string Out = "'";
+    for (char C : Text)
+        Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
+    return Out + "'";
+}
+
+} // namespace
+
+TTempDir::TTempDir() {
+    std::string Template = (fs::temp_directory_path() / "lorem-test-XXXXXX").string();
+    if (!mkdtemp(Template.data()))
+        throw std::runtime_error("mkdtemp failed");
+    FPath = Template;
+}
+
+TTempDir::~TTempDir() {
+    std::error_code Ignored;
+    fs::remove_all(FPath, Ignored);
+}
+
+void WriteTextFile(const std::string& Path, const std::string& Text, bool Executable) {
+    fs::create_directories(fs::path(Path).parent_path());
+    std::ofstream(Path, std::ios::binary) << Text;
+    if (Executable)
+        fs::permissions(Path,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+bool FileExists(const std::string& Path) {
+    return fs::exists(Path);
+}
+
+TProbeScript::TProbeScript(std::string Path, std::string ReportDir, std::vector<int> WatchFds)
+    : FPath(std::move(Path))
+    , FReportDir(std::move(ReportDir)) {
+    fs::create_directories(FReportDir);
+    const std::string Release = FReportDir + "/release";
+    if (mkfifo(Release.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed");
+    // Held open for reading and writing, so the script's open never blocks and its read
+    // ends only when we write or close.
+    FReleaseFd = open(Release.c_str(), O_RDWR | O_CLOEXEC);
+
+    std::string Fds;
+    for (int Fd : WatchFds)
+        Fds += " " + std::to_string(Fd);
+    const std::string Dir = ShellQuoted(FReportDir);
+    WriteTextFile(FPath,
+                  "#!/bin/sh\n"
+                  "dir=" +
+                      Dir +
+                      "\n"
+                      "{\n"
+                      "  echo \"pid $$\"\n"
+                      "  echo \"ppid $PPID\"\n"
+                      "  echo \"sid $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4)\"\n"
+                      "  echo \"cwd $(pwd)\"\n"
+                      "  for fd in" +
+                      Fds +
+                      "; do\n"
+                      "    if [ -e /proc/$$/fd/$fd ]; then echo \"fd $fd\"; fi\n"
+                      "  done\n"
+                      "  for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
+                      "} > \"$dir/report.tmp\"\n"
+                      "mv \"$dir/report.tmp\" \"$dir/report\"\n"
+                      "read line < \"$dir/release\"\n",
+                  true);
+}
+
+TProbeScript::~TProbeScript() {
+    Release();
+}
+
+void TProbeScript::Release() {
+    if (FReleaseFd >= 0) {
+        [[maybe_unused]] auto Written = write(FReleaseFd, "\n", 1);
+        close(FReleaseFd);
+        FReleaseFd = -1;
+    }
+}
+
+bool TProbeScript::Reported() const {
+    return FileExists(FReportDir + "/report");
+}
+
+std::optional<TProbeReport> TProbeScript::WaitForReport() const {
+    const auto Until = std::chrono::steady_clock::now() + Deadline;
+    while (!Reported()) {
+        if (std::chrono::steady_clock::now() > Until)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    TProbeReport Report;
+    std::ifstream In(FReportDir + "/report");
+    std::string Line;
+    while (std::getline(In, Line)) {
+        const auto Space = Line.find(' ');
+        const std::string Tag = Line.substr(0, Space);
+        const std::string Rest = Space == std::string::npos ? "" : Line.substr(Space + 1);
+        if (Tag == "pid")
+            Report.Pid = std::stoi(Rest);
+        else if (Tag == "ppid")
+            Report.ParentPid = std::stoi(Rest);
+        else if (Tag == "sid")
+            Report.Session = std::stoi(Rest);
+        else if (Tag == "cwd")
+            Report.WorkingDir = Rest;
+        else if (Tag == "fd")
+            Report.InheritedFds.push_back(std::stoi(Rest));
+        else if (Tag == "arg")
+            Report.Args.push_back(Rest);
+    }
+    return Report;
+}
+
+std::optional<std::string> RunInChild(const std::function<std::string()>& Body) {
+    int Out[2];
+    if (pipe2(Out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t Child = fork();
+    if (Child < 0)
+        throw std::runtime_error("fork failed");
+    if (Child == 0) {
+        close(Out[0]);
+        std::string Result;
+        try {
+            Result = Body();
+        } catch (const std::exception& Error) {
+            Result = std::string("exception: ") + Error.what();
+        } catch (...) {
+            Result = "exception";
+        }
+        for (std::size_t Done = 0; Done < Result.size();) {
+            const ssize_t N = write(Out[1], Result.data() + Done, Result.size() - Done);
+            if (N <= 0)
+                break;
+            Done += static_cast<std::size_t>(N);
+        }
+        _exit(0);
+    }
+    close(Out[1]);
+
+    std::string Result;
+    bool Finished = false;
+    const auto Until = std::chrono::steady_clock::now() + Deadline;
+    while (std::chrono::steady_clock::now() < Until) {
+        pollfd P{Out[0], POLLIN, 0};
+        if (poll(&P, 1, 100) <= 0)
+            continue;
+        char Buffer[4096];
+        const ssize_t N = read(Out[0], Buffer, sizeof Buffer);
+        if (N < 0 && errno == EINTR)
+            continue;
+        if (N <= 0) {
+            Finished = true;
+            break;
+        }
+        Result.append(Buffer, static_cast<std::size_t>(N));
+    }
+    close(Out[0]);
+    if (!Finished)
+        kill(Child, SIGKILL);
+    while (waitpid(Child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (!Finished)
+        return std::nullopt;
+    return Result;
+}
+
+TLeakyFds::TLeakyFds()
+    : FLow(open("/dev/null", O_RDONLY))
+    , FHigh(dup2(FLow, 57)) {}
+
+TLeakyFds::~TLeakyFds() {
+    close(FHigh);
+    close(FLow);
+}
+
+bool HasChildren() {
+    errno = 0;
+    return !(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
+}
+
+bool ProcessRunning(int Pid) {
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Line;
+    if (!std::getline(Stat, Line))
+        return false;
+    const auto Close = Line.rfind(')');
+    return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
+}
