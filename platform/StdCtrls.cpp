@@ -1,13 +1,12 @@
 #include "StdCtrls.h"
 
 #include "ClickableWidget.h"
-#include "Clipboard.h"
+#include "MemoView.h"
 #include "QtString.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -31,8 +30,8 @@ protected:
 
 using TLabelWidget = TClickableWidget<QLabel>;
 
-QPlainTextEdit* Editor(const TControl* Memo) {
-    return static_cast<QPlainTextEdit*>(Memo->Handle());
+TMemoView* View(const TControl* Memo) {
+    return static_cast<TMemoView*>(Memo->Handle());
 }
 
 } // namespace
@@ -81,11 +80,14 @@ void TCheckBox::CaptionChanged() {
 }
 
 TMemo::TMemo(TComponent* AOwner)
-    : TControl(AOwner, new QPlainTextEdit) {}
+    : TControl(AOwner, new TMemoView) {}
 
 void TMemo::SetText(const String& Value) {
-    FText = Value;
-    Editor(this)->setPlainText(ToQString(FText));
+    // The view shows the String's own bytes; a String from another allocator is moved into
+    // a Qt buffer once, and the memo keeps that one.
+    const QByteArray Bytes = SharedBytes(Value);
+    FText = Bytes.constData() == Value.Data() ? Value : FromBytes(Bytes);
+    View(this)->SetText(Bytes);
 }
 
 void TMemo::SetLines(const std::vector<String>& Lines) {
@@ -96,39 +98,36 @@ void TMemo::SetLines(const std::vector<String>& Lines) {
 }
 
 void TMemo::SelectAll() {
-    Editor(this)->selectAll();
+    View(this)->SelectAll();
 }
 
 String TMemo::SelText() const {
-    const QTextCursor Cursor = Editor(this)->textCursor();
-    if (Cursor.selectionStart() == 0 && Cursor.selectionEnd() >= static_cast<int>(FText.Length()))
+    if (View(this)->SelLength() == static_cast<qsizetype>(FText.Length()))
         return FText;
-    return FromQString(Cursor.selectedText());
+    return FromBytes(View(this)->SelText());
 }
 
 void TMemo::CopyToClipboard() {
-    const String Selection = SelText();
-    if (!Selection.IsEmpty())
-        SetClipboardText(SharedBytes(Selection));
+    View(this)->CopyToClipboard();
 }
 
 void TMemo::SetReadOnly(bool Value) {
-    Editor(this)->setReadOnly(Value);
+    View(this)->SetReadOnly(Value);
 }
 
 void TMemo::SetWordWrap(bool Value) {
-    Editor(this)->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    View(this)->SetWordWrap(Value);
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value) {
     const bool Vertical = Value == ssVertical || Value == ssBoth;
     const bool Horizontal = Value == ssHorizontal || Value == ssBoth;
-    Editor(this)->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn
-                                                      : Qt::ScrollBarAlwaysOff);
-    Editor(this)->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn
-                                                          : Qt::ScrollBarAlwaysOff);
+    View(this)->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff);
+    View(this)->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn
+                                                        : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetBorderStyle(bool Single) {
-    Editor(this)->setFrameStyle(Single ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    View(this)->setFrameStyle(Single ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
 }

@@ -4,7 +4,6 @@
 #include "Shell.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QWindow>
 
