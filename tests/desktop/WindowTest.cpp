@@ -88,7 +88,7 @@ protected:
         Start.Argv = {"xmessage", "-geometry",   "+500+500",
                       "-name",    "lorem-other", "Another window"};
         Start.Env = ToolEnv();
-        Other = ChildProcess(Start);
+        OtherProgram = ChildProcess(Start);
         std::string Id;
         WaitUntil([&] {
             const RunResult Found = RunTool(
@@ -108,7 +108,7 @@ protected:
         return PosA != Order.end() && PosB != Order.end() && PosA > PosB;
     }
 
-    ChildProcess Other;
+    ChildProcess OtherProgram;
 };
 
 TEST_F(StayOnTop, IsOnAtStart) {
