@@ -10,10 +10,9 @@ QString ResolveFamily(const QString& Family) {
     static bool WineFontsLoaded = false;
     if (!QFontDatabase::hasFamily(Family) && !WineFontsLoaded) {
         WineFontsLoaded = true;
-        // Debian's fonts-wine ships a metric-compatible Tahoma outside the font path.
-        for (const char* File :
-             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-            QFontDatabase::addApplicationFont(QString::fromLatin1(File));
+        // Debian's fonts-wine ships a metric-compatible Tahoma outside the font path. Its
+        // bold face draws almost like the regular one, so bold is left to the font engine.
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
     }
     if (QFontDatabase::hasFamily(Family))
         return Family;
