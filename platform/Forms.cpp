@@ -2,9 +2,11 @@
 
 #include "QtString.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyleFactory>
@@ -26,6 +28,8 @@ struct TApplicationToolkit {
 
 // The form's window: passes the close request on to the form.
 class TFormWidget : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TFormWidget(TForm* Form)
         : FForm(Form) {}
@@ -133,6 +137,16 @@ TApplication::~TApplication() {
 
 namespace {
 
+// Qt presents a plain widget as a client area and a frame as a border; assistive
+// technology should see the form as a window and a panel as a pane.
+QAccessibleInterface* ContainerAccessible(const QString& ClassName, QObject* Object) {
+    if (ClassName == QLatin1String("TFormWidget"))
+        return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Window);
+    if (ClassName == QLatin1String("TPanelWidget"))
+        return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Pane);
+    return nullptr;
+}
+
 bool DisplayAvailable() {
     const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
     if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland"))
@@ -158,6 +172,14 @@ void TApplication::Initialize(int& Argc, char** Argv) {
     FToolkit->App = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
+    QAccessible::installFactory(ContainerAccessible);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LOREM_VERSION));
+    // The desktop matches the window to the installed entry of this name, and with it
+    // to the entry's icon and name in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
+    // The icon theme's copy where the program is installed; the built-in one elsewhere.
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral(LOREM_APP_ID), QIcon(QStringLiteral(":/icons/" LOREM_APP_ID ".svg"))));
 }
 
 void TApplication::Finalize() {
@@ -250,3 +272,5 @@ void TScreen::SetCursor(TCursor Value) {
         if (xcb_connection_t* Connection = X11->connection())
             xcb_flush(Connection);
 }
+
+#include "Forms.moc"
