@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Forms.h"
+#include "QtString.h"
 
 #include <QWidget>
 
@@ -93,6 +94,34 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetCaption(const String& Value) {
     FCaption = Value;
     CaptionChanged();
+    UpdateAccessibleName();
+}
+
+void TControl::SetAccessibleName(const String& Value) {
+    FAccessibleName = Value;
+    UpdateAccessibleName();
+}
+
+namespace {
+
+// "&Exit" reads as "Exit": an ampersand marks the next letter as the access key, and
+// "&&" stands for one ampersand.
+QString StripHotkey(const QString& Caption) {
+    QString Result;
+    Result.reserve(Caption.size());
+    for (qsizetype I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] == u'&' && ++I == Caption.size())
+            break;
+        Result.append(Caption[I]);
+    }
+    return Result;
+}
+
+} // namespace
+
+void TControl::UpdateAccessibleName() {
+    FHandle->setAccessibleName(FAccessibleName.IsEmpty() ? StripHotkey(ToQString(FCaption))
+                                                         : ToQString(FAccessibleName));
 }
 
 void TControl::SetFont(const TFont& Value) {

@@ -79,6 +79,10 @@ public:
     const String& Caption() const { return FCaption; }
     void SetCaption(const String& Value);
 
+    // What assistive technology calls the control: the caption without its access-key
+    // marker, unless a description of its own is given (for controls without a caption).
+    void SetAccessibleName(const String& Value);
+
     void SetFont(const TFont& Value);
     void SetColor(TColor Value);
 
@@ -96,12 +100,15 @@ protected:
     virtual void UpdateHandleGeometry();
 
 private:
+    void UpdateAccessibleName();
+
     QWidget* FHandle;
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     TAlign FAlign = alNone;
     String FCaption;
+    String FAccessibleName;
 
     friend class TWinControl;
 };
