@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "QtString.h"
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -131,8 +132,16 @@ void TControl::SetFont(const TFont& Value) {
 void TControl::SetColor(TColor Value) {
     if (Value == clDefault)
         return;
-    FHandle->setBackgroundRole(Value == clWindow ? QPalette::Base : QPalette::Button);
+    // A role rather than a fixed colour, so that the control follows the palette. The
+    // face of forms and dialogs is the palette's window colour, whose text colour the
+    // labels, check boxes and radio buttons on it are drawn in; clWindow is the page of
+    // an edit control.
+    const QPalette::ColorRole Role = Value == clWindow ? QPalette::Base : QPalette::Window;
+    FHandle->setBackgroundRole(Role);
     FHandle->setAutoFillBackground(true);
+    // A scrolling control's page is its viewport, which paints its own background.
+    if (auto* Area = qobject_cast<QAbstractScrollArea*>(FHandle))
+        Area->viewport()->setBackgroundRole(Role);
 }
 
 void TWinControl::SetBorderWidth(int Value) {

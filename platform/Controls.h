@@ -19,7 +19,8 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Colours the layout names; each stands for a role of the desktop's palette, so the
-// window follows light and dark themes.
+// window follows light and dark themes: clBtnFace is the window colour, clWindow the
+// base colour of text pages. Text is drawn in the colour the palette pairs with them.
 enum TColor { clDefault, clBtnFace, clWindow };
 
 struct TFont {

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -177,9 +178,10 @@ void TApplication::Initialize(int& Argc, char** Argv) {
     // The desktop matches the window to the installed entry of this name, and with it
     // to the entry's icon and name in the task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
-    // The icon theme's copy where the program is installed; the built-in one elsewhere.
+    // The icon theme's copy where the program is installed; the program's own elsewhere.
+    const QString BuiltInIcon = QStringLiteral(":/icons/" LOREM_APP_ID ".svg");
     QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral(LOREM_APP_ID), QIcon(QStringLiteral(":/icons/" LOREM_APP_ID ".svg"))));
+        QStringLiteral(LOREM_APP_ID), QFile::exists(BuiltInIcon) ? QIcon(BuiltInIcon) : QIcon()));
 }
 
 void TApplication::Finalize() {
