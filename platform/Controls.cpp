@@ -2,7 +2,9 @@
 
 #include "Fonts.h"
 #include "Forms.h"
+#include "QtString.h"
 
+#include <QAbstractScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -93,6 +95,34 @@ void TControl::SetAlign(TAlign Value) {
 void TControl::SetCaption(const String& Value) {
     FCaption = Value;
     CaptionChanged();
+    UpdateAccessibleName();
+}
+
+void TControl::SetAccessibleName(const String& Value) {
+    FAccessibleName = Value;
+    UpdateAccessibleName();
+}
+
+namespace {
+
+// "&Exit" reads as "Exit": an ampersand marks the next letter as the access key, and
+// "&&" stands for one ampersand.
+QString StripHotkey(const QString& Caption) {
+    QString Result;
+    Result.reserve(Caption.size());
+    for (qsizetype I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] == u'&' && ++I == Caption.size())
+            break;
+        Result.append(Caption[I]);
+    }
+    return Result;
+}
+
+} // namespace
+
+void TControl::UpdateAccessibleName() {
+    FHandle->setAccessibleName(FAccessibleName.IsEmpty() ? StripHotkey(ToQString(FCaption))
+                                                         : ToQString(FAccessibleName));
 }
 
 void TControl::SetFont(const TFont& Value) {
@@ -102,8 +132,16 @@ void TControl::SetFont(const TFont& Value) {
 void TControl::SetColor(TColor Value) {
     if (Value == clDefault)
         return;
-    FHandle->setBackgroundRole(Value == clWindow ? QPalette::Base : QPalette::Button);
+    // A role rather than a fixed colour, so that the control follows the palette. The
+    // face of forms and dialogs is the palette's window colour, whose text colour the
+    // labels, check boxes and radio buttons on it are drawn in; clWindow is the page of
+    // an edit control.
+    const QPalette::ColorRole Role = Value == clWindow ? QPalette::Base : QPalette::Window;
+    FHandle->setBackgroundRole(Role);
     FHandle->setAutoFillBackground(true);
+    // A scrolling control's page is its viewport, which paints its own background.
+    if (auto* Area = qobject_cast<QAbstractScrollArea*>(FHandle))
+        Area->viewport()->setBackgroundRole(Role);
 }
 
 void TWinControl::SetBorderWidth(int Value) {

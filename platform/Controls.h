@@ -19,7 +19,8 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Colours the layout names; each stands for a role of the desktop's palette, so the
-// window follows light and dark themes.
+// window follows light and dark themes: clBtnFace is the window colour, clWindow the
+// base colour of text pages. Text is drawn in the colour the palette pairs with them.
 enum TColor { clDefault, clBtnFace, clWindow };
 
 struct TFont {
@@ -79,6 +80,10 @@ public:
     const String& Caption() const { return FCaption; }
     void SetCaption(const String& Value);
 
+    // What assistive technology calls the control: the caption without its access-key
+    // marker, unless a description of its own is given (for controls without a caption).
+    void SetAccessibleName(const String& Value);
+
     void SetFont(const TFont& Value);
     void SetColor(TColor Value);
 
@@ -96,12 +101,15 @@ protected:
     virtual void UpdateHandleGeometry();
 
 private:
+    void UpdateAccessibleName();
+
     QWidget* FHandle;
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
     TAlign FAlign = alNone;
     String FCaption;
+    String FAccessibleName;
 
     friend class TWinControl;
 };

@@ -12,7 +12,13 @@
 
 namespace {
 
-using TPanelWidget = TClickableWidget<QFrame>;
+// A class of its own, so that assistive technology is told it is a pane (see Forms.cpp).
+class TPanelWidget : public TClickableWidget<QFrame> {
+    Q_OBJECT
+
+public:
+    using TClickableWidget<QFrame>::TClickableWidget;
+};
 
 QGroupBox* Box(const TControl* Group) {
     return static_cast<QGroupBox*>(Group->Handle());
@@ -122,3 +128,5 @@ void TRadioGroup::ArrangeButtons() {
         FGroup->button(I)->setGeometry(R.Left, R.Top, R.Width, R.Height);
     }
 }
+
+#include "ExtCtrls.moc"

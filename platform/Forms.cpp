@@ -2,9 +2,12 @@
 
 #include "QtString.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
@@ -27,6 +30,8 @@ struct TApplicationToolkit {
 
 // The form's window: passes the close request on to the form.
 class TFormWidget : public QWidget {
+    Q_OBJECT
+
 public:
     explicit TFormWidget(TForm* Form)
         : FForm(Form) {}
@@ -138,6 +143,16 @@ TApplication::~TApplication() {
 
 namespace {
 
+// Qt presents a plain widget as a client area and a frame as a border; assistive
+// technology should see the form as a window and a panel as a pane.
+QAccessibleInterface* ContainerAccessible(const QString& ClassName, QObject* Object) {
+    if (ClassName == QLatin1String("TFormWidget"))
+        return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Window);
+    if (ClassName == QLatin1String("TPanelWidget"))
+        return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Pane);
+    return nullptr;
+}
+
 bool DisplayAvailable() {
     const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
     if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland"))
@@ -163,6 +178,15 @@ void TApplication::Initialize(int& Argc, char** Argv) {
     FToolkit->App = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
+    QAccessible::installFactory(ContainerAccessible);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LOREM_VERSION));
+    // The desktop matches the window to the installed entry of this name, and with it
+    // to the entry's icon and name in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
+    // The icon theme's copy where the program is installed; the program's own elsewhere.
+    const QString BuiltInIcon = QStringLiteral(":/icons/" LOREM_APP_ID ".svg");
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral(LOREM_APP_ID), QFile::exists(BuiltInIcon) ? QIcon(BuiltInIcon) : QIcon()));
 }
 
 void TApplication::Finalize() {
@@ -255,3 +279,5 @@ void TScreen::SetCursor(TCursor Value) {
         if (xcb_connection_t* Connection = X11->connection())
             xcb_flush(Connection);
 }
+
+#include "Forms.moc"

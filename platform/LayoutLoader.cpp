@@ -116,6 +116,7 @@ struct TClassInfo {
 const std::map<QString, TSetter>& CommonProperties() {
     static const std::map<QString, TSetter> Table = {
         {QStringLiteral("Caption"), Set(&TControl::SetCaption)},
+        {QStringLiteral("AccessibleName"), Set(&TControl::SetAccessibleName)},
         {QStringLiteral("Visible"), Set(&TControl::SetVisible)},
         {QStringLiteral("Enabled"), Set(&TControl::SetEnabled)},
         {QStringLiteral("Font"), [](TControl& C, const TValue& V) { C.SetFont(V.Font()); }},

@@ -4,20 +4,44 @@
 #include "QtString.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 
+#include <limits>
+
 class TSpinWidget : public QAbstractSpinBox {
+    Q_OBJECT
+    // Read by assistive technology, which asks a spin box for these by name.
+    Q_PROPERTY(int value READ value NOTIFY valueChanged)
+    Q_PROPERTY(int minimum READ minimum CONSTANT)
+    Q_PROPERTY(int maximum READ maximum CONSTANT)
+    Q_PROPERTY(int stepSize READ stepSize CONSTANT)
+
 public:
     explicit TSpinWidget(TSpinEdit* Owner)
         : FOwner(Owner) {
-        QObject::connect(lineEdit(), &QLineEdit::textChanged, [this] { FOwner->Change(); });
+        QObject::connect(lineEdit(), &QLineEdit::textChanged, this, &TSpinWidget::TextChanged);
     }
     QLineEdit* Editor() const { return lineEdit(); }
 
     void stepBy(int Steps) override { FOwner->Step(Steps); }
+
+    int value() const { return FOwner->Value(); }
+    int minimum() const {
+        return FOwner->FMinValue == FOwner->FMaxValue ? std::numeric_limits<std::int32_t>::min()
+                                                      : FOwner->FMinValue;
+    }
+    int maximum() const {
+        return FOwner->FMinValue == FOwner->FMaxValue ? std::numeric_limits<std::int32_t>::max()
+                                                      : FOwner->FMaxValue;
+    }
+    int stepSize() const { return FOwner->FIncrement; }
+
+Q_SIGNALS:
+    void valueChanged(int Value);
 
 protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
@@ -51,12 +75,26 @@ protected:
     }
 
 private:
+    void TextChanged() {
+        FOwner->Change();
+        // Announced after the change handler, which may correct the value; a correction
+        // made inside it has been announced already.
+        const int Value = value();
+        if (Value == FAnnounced)
+            return;
+        FAnnounced = Value;
+        QAccessibleValueChangeEvent Event(this, Value);
+        QAccessible::updateAccessibility(&Event);
+        Q_EMIT valueChanged(Value);
+    }
+
     static bool Allowed(QChar C) {
         return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || C == u'.' ||
                QLocale().decimalPoint() == QString(C);
     }
 
     TSpinEdit* FOwner;
+    int FAnnounced = 0;
 };
 
 TSpinEdit::TSpinEdit(TComponent* AOwner)
@@ -96,3 +134,5 @@ void TSpinEdit::Step(int Steps) {
 void TSpinEdit::Change() {
     Application->Dispatch(OnChange, this);
 }
+
+#include "Spin.moc"

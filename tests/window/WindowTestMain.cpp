@@ -6,7 +6,9 @@
 // Window tests drive the real widgets, always on the offscreen platform.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test may describe the offscreen platform's screens.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     Application->Initialize(argc, argv);
     return RUN_ALL_TESTS();
 }

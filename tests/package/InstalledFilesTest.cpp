@@ -1,0 +1,131 @@
+#include "Command.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const QString Id = QStringLiteral(LOREM_APP_ID);
+
+QString Installed(const QString& Path) {
+    return QStringLiteral(LOREM_STAGE_DIR "/") + Path;
+}
+
+QString DesktopEntry() {
+    return Installed(QStringLiteral("share/applications/%1.desktop").arg(Id));
+}
+QString Metainfo() {
+    return Installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(Id));
+}
+QString Icon() {
+    return Installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(Id));
+}
+
+QByteArray Read(const QString& Path) {
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly)) << Path.toStdString();
+    return File.readAll();
+}
+
+struct Validator {
+    const char* Name;
+    QString (*File)();
+    const char* Program;
+    QStringList Arguments;
+};
+
+void PrintTo(const Validator& V, std::ostream* Out) {
+    *Out << V.Program;
+}
+
+class ValidatorTest : public testing::TestWithParam<Validator> {};
+
+TEST_P(ValidatorTest, AcceptsTheInstalledFile) {
+    const Validator& V = GetParam();
+    const TCommandResult Result =
+        RunCommand(QString::fromLatin1(V.Program), V.Arguments + QStringList{V.File()});
+    EXPECT_EQ(Result.ExitCode, 0) << Result.Output.toStdString();
+    // Not even a hint: desktop-file-validate prints nothing for a clean entry.
+    if (V.Program == std::string_view("desktop-file-validate")) {
+        EXPECT_EQ(Result.Output.trimmed(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validators, ValidatorTest,
+    testing::Values(
+        Validator{"DesktopEntry", DesktopEntry, "desktop-file-validate", {}},
+        // Strict: warnings and informational notes fail as well.
+        Validator{"Metainfo", Metainfo, "appstreamcli", {"validate", "--no-net", "--strict"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(InstalledFilesTest, DesktopEntryStartsTheProgramUnderTheApplicationId) {
+    std::map<QString, QString> Keys;
+    for (const QByteArray& Line : Read(DesktopEntry()).split('\n'))
+        if (const qsizetype Equals = Line.indexOf('='); Equals > 0)
+            Keys[QString::fromUtf8(Line.left(Equals))] = QString::fromUtf8(Line.mid(Equals + 1));
+    EXPECT_EQ(Keys["Type"], "Application");
+    EXPECT_EQ(Keys["Name"], "Lorem Filler");
+    EXPECT_EQ(Keys["Exec"], "lorem-filler");
+    EXPECT_EQ(Keys["Icon"], Id);
+    // X11 window managers match the window to the entry by its class.
+    EXPECT_EQ(Keys["StartupWMClass"], "lorem-filler");
+    EXPECT_FALSE(Keys["Comment"].isEmpty());
+
+    const QFileInfo Program(Installed(QStringLiteral("bin/lorem-filler")));
+    EXPECT_TRUE(Program.isFile());
+    EXPECT_TRUE(Program.isExecutable());
+}
+
+TEST(InstalledFilesTest, MetainfoNamesTheEntryAndTheRelease) {
+    QXmlStreamReader Xml(Read(Metainfo()));
+    std::map<QString, QString> Found;
+    QStringList Path;
+    while (!Xml.atEnd()) {
+        if (Xml.readNext() == QXmlStreamReader::StartElement) {
+            Path.append(Xml.name().toString());
+            const QString Key = Path.join(QLatin1Char('/'));
+            if (Key == QLatin1String("component"))
+                Found["type"] = Xml.attributes().value("type").toString();
+            if (Key == QLatin1String("component/releases/release")) {
+                Found["version"] = Xml.attributes().value("version").toString();
+                Found["date"] = Xml.attributes().value("date").toString();
+            }
+            if (Key == QLatin1String("component/launchable"))
+                Found["launchable type"] = Xml.attributes().value("type").toString();
+        } else if (Xml.isCharacters() && !Xml.isWhitespace()) {
+            Found[Path.join(QLatin1Char('/'))] = Xml.text().toString();
+        } else if (Xml.isEndElement()) {
+            Path.removeLast();
+        }
+    }
+    ASSERT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+    EXPECT_EQ(Found["type"], "desktop-application");
+    EXPECT_EQ(Found["component/id"], Id);
+    EXPECT_EQ(Found["component/name"], "Lorem Filler");
+    EXPECT_FALSE(Found["component/summary"].isEmpty());
+    EXPECT_EQ(Found["launchable type"], "desktop-id");
+    EXPECT_EQ(Found["component/launchable"], Id + QStringLiteral(".desktop"));
+    EXPECT_EQ(Found["component/provides/binary"], "lorem-filler");
+    EXPECT_EQ(Found["version"], "1.0.0.0");
+    EXPECT_EQ(Found["date"], "2008-06-20");
+}
+
+TEST(InstalledFilesTest, IconIsAScalableSquareDrawing) {
+    QXmlStreamReader Xml(Read(Icon()));
+    ASSERT_TRUE(Xml.readNextStartElement()) << Xml.errorString().toStdString();
+    EXPECT_EQ(Xml.name(), QLatin1String("svg"));
+    EXPECT_EQ(Xml.namespaceUri(), QLatin1String("http://www.w3.org/2000/svg"));
+    const QStringList Box = Xml.attributes().value("viewBox").toString().split(QLatin1Char(' '));
+    ASSERT_EQ(Box.size(), 4);
+    EXPECT_EQ(Box[2], Box[3]);
+    while (!Xml.atEnd())
+        Xml.readNext();
+    EXPECT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+}
+
+} // namespace
