@@ -80,7 +80,9 @@ void TCheckBox::CaptionChanged() {
 }
 
 TMemo::TMemo(TComponent* AOwner)
-    : TControl(AOwner, new TMemoView) {}
+    : TControl(AOwner, new TMemoView) {
+    SetScrollBars(ssNone);
+}
 
 void TMemo::SetText(const String& Value) {
     // The view shows the String's own bytes; a String from another allocator is moved into
