@@ -89,9 +89,11 @@ void BM_ClickToReady(benchmark::State& State) {
     const auto Amount = static_cast<std::int32_t>(State.range(0));
     double Baseline = 0, Click = 0, Peak = 0;
     for (auto _ : State) {
+        State.PauseTiming(); // the CPU column stays the click's own
         Baseline += FreshWrite(std::size_t(Amount));
         ResetPeak();
         const double Before = StatusBytes("VmRSS");
+        State.ResumeTiming();
         const double Time = ClickToReady(State, Amount);
         Peak = std::max(Peak, StatusBytes("VmHWM") - Before);
         Click += Time;
