@@ -52,8 +52,9 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
     const QByteArray Before = ClipboardBytes();
     Check(Before.size() == 500, "the first Generate of 500 put 500 characters on the clipboard");
 
-    // Room for the program and a good deal more, but not for 2 GiB of text.
-    const rlim_t Limit = AddressSpaceInUse() + (rlim_t(1) << 30);
+    // Nearly enough for the text, but not quite: the allocation fails, and everything after it
+    // (the error box, new threads for painting, the next text) still has ample room.
+    const rlim_t Limit = AddressSpaceInUse() + 2147483647 - (rlim_t(256) << 20);
     const rlimit Limits{Limit, Limit};
     Check(setrlimit(RLIMIT_AS, &Limits) == 0, "the address space is limited");
 
