@@ -99,6 +99,7 @@ private:
         return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
+    // Any time stamp is served: while Qt keeps the data, this program owns the clipboard with it.
     bool Request(const xcb_selection_request_event_t& Event) {
         if (Event.selection != FClipboard || !FOwner ||
             (Event.target != XCB_ATOM_STRING && Event.target != FTextAtom))
