@@ -1,0 +1,189 @@
+// The Generate command as a user meets it: from the click on the button to the text shown in
+// the display memo and owned on the clipboard, on the real window. Beside it, in the same run,
+// the cheapest way to produce as many bytes: a fresh block of memory written once.
+//
+// BM_ClickToReady times the click alone; every iteration also times one fresh write of the same
+// size just before it, so "ratio" compares the two under the same conditions. "peak_per_N" is
+// the highest resident memory during the click above what was resident before it, over N.
+
+#include "FillText.h"
+#include "MemoView.h"
+#include "SourceText.h"
+#include "uF_lorem.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point From, TClock::time_point To) {
+    return std::chrono::duration<double>(To - From).count();
+}
+
+// A field of /proc/self/status, in bytes.
+double StatusBytes(const char* Field) {
+    std::ifstream Status("/proc/self/status");
+    const std::string Prefix = std::string(Field) + ":";
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind(Prefix, 0) == 0)
+            return std::strtod(Line.c_str() + Prefix.size(), nullptr) * 1024.0;
+    return 0;
+}
+
+// Starts measuring the peak resident memory afresh from what is resident now.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A fresh block written once and given back. Blocks of this size come from their own
+// mapping (glibc maps every block above 32 MiB), so every page is new each time.
+double FreshWrite(std::size_t Length) {
+    const auto Start = TClock::now();
+    auto* Block = static_cast<char*>(std::malloc(Length));
+    if (!Block)
+        throw std::bad_alloc();
+    std::memset(Block, 'x', Length);
+    benchmark::DoNotOptimize(Block);
+    benchmark::ClobberMemory();
+    std::free(Block);
+    return Seconds(Start, TClock::now());
+}
+
+QWidget* Widget(const TControl* Control) {
+    return Control->Handle();
+}
+
+TMemoView* Display() {
+    return static_cast<TMemoView*>(Widget(frmLorem->mmoLorem));
+}
+
+// The click, the repaint of the display it asks for, and a look at the clipboard.
+double ClickToReady(benchmark::State& State, std::int32_t Amount) {
+    frmLorem->edtAmount->SetValue(Amount);
+    const auto Start = TClock::now();
+    QTest::mouseClick(Widget(frmLorem->btnGenerate), Qt::LeftButton);
+    Display()->viewport()->repaint();
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    const auto End = TClock::now();
+    const QByteArray Owned = Data ? Data->data(QStringLiteral("text/plain")) : QByteArray();
+    if (frmLorem->mmoLorem->Text().Length() != std::size_t(Amount) ||
+        Owned.constData() != frmLorem->mmoLorem->Text().Data())
+        State.SkipWithError("the text is not shown or not on the clipboard");
+    return Seconds(Start, End);
+}
+
+void BM_ClickToReady(benchmark::State& State) {
+    const auto Amount = static_cast<std::int32_t>(State.range(0));
+    double Baseline = 0, Click = 0, Peak = 0;
+    for (auto _ : State) {
+        State.PauseTiming(); // the CPU column stays the click's own
+        Baseline += FreshWrite(std::size_t(Amount));
+        ResetPeak();
+        const double Before = StatusBytes("VmRSS");
+        State.ResumeTiming();
+        const double Time = ClickToReady(State, Amount);
+        Peak = std::max(Peak, StatusBytes("VmHWM") - Before);
+        Click += Time;
+        State.SetIterationTime(Time);
+    }
+    using benchmark::Counter;
+    State.counters["baseline_ms"] = Counter(Baseline * 1e3, Counter::kAvgIterations);
+    State.counters["ratio"] = Baseline > 0 ? Click / Baseline : 0;
+    State.counters["peak_MiB"] = Peak / (1024.0 * 1024.0);
+    State.counters["peak_per_N"] = Peak / double(Amount);
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+
+void BM_FreshMemoryWrite(benchmark::State& State) {
+    const auto Length = static_cast<std::size_t>(State.range(0));
+    for (auto _ : State)
+        State.SetIterationTime(FreshWrite(Length));
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+
+// Moving through the largest text once it is shown, as a user would next.
+void GenerateOnce(benchmark::State& State, std::int32_t Amount) {
+    if (frmLorem->mmoLorem->Text().Length() != std::size_t(Amount))
+        ClickToReady(State, Amount);
+    Display()->setFocus();
+}
+
+void Key(Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QTest::keyClick(Display(), K, Mods);
+    Display()->viewport()->repaint();
+}
+
+void BM_ScrollToEnd(benchmark::State& State) {
+    GenerateOnce(State, std::int32_t(State.range(0)));
+    for (auto _ : State) {
+        State.PauseTiming();
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        State.ResumeTiming();
+        Key(Qt::Key_End, Qt::ControlModifier);
+    }
+    if (Display()->VisibleEnd() != State.range(0))
+        State.SkipWithError("the end is not shown");
+}
+
+void BM_PageDown(benchmark::State& State) {
+    GenerateOnce(State, std::int32_t(State.range(0)));
+    Display()->ScrollToOffset(State.range(0) / 2);
+    for (auto _ : State) {
+        Key(Qt::Key_PageDown);
+        if (Display()->VisibleEnd() == State.range(0)) {
+            State.PauseTiming();
+            Display()->ScrollToOffset(State.range(0) / 2);
+            State.ResumeTiming();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application->Initialize(argc, argv);
+    Application->SetTitle("Lorem Filler");
+    Application->CreateForm(frmLorem);
+    frmLorem->Show();
+    QApplication::processEvents();
+
+    // The presets, then the large amounts.
+    for (const std::int64_t Amount :
+         {100LL, 500LL, 5000LL, 10000LL, 50000LL, 100000000LL, 1000000000LL, 2147483647LL}) {
+        const bool Large = Amount >= 100000000;
+        auto* Click = benchmark::RegisterBenchmark("BM_ClickToReady", BM_ClickToReady);
+        auto* Fresh = benchmark::RegisterBenchmark("BM_FreshMemoryWrite", BM_FreshMemoryWrite);
+        for (auto* B : {Click, Fresh}) {
+            B->Arg(Amount)->UseManualTime()->Unit(benchmark::kMillisecond);
+            if (Large)
+                B->MinTime(2.0);
+        }
+    }
+    benchmark::RegisterBenchmark("BM_ScrollToEnd", BM_ScrollToEnd)
+        ->Arg(2147483647)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PageDown", BM_PageDown)
+        ->Arg(2147483647)
+        ->Unit(benchmark::kMicrosecond);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Application->Finalize();
+    return 0;
+}

@@ -1,0 +1,88 @@
+// Generate on a machine that cannot hold the text: the address space is limited in a child
+// process (gtest starts it afresh for the death test), so the real allocation fails where a
+// real machine's would.
+
+#include "WindowTest.h"
+
+#include "FillText.h"
+#include "SourceText.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::size_t AddressSpaceInUse() {
+    std::ifstream Status("/proc/self/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind("VmSize:", 0) == 0)
+            return std::size_t(std::strtoull(Line.c_str() + 7, nullptr, 10)) * 1024;
+    return 0;
+}
+
+QByteArray ClipboardBytes() {
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    return Data ? Data->data(QStringLiteral("text/plain")) : QByteArray();
+}
+
+// Each check that fails is written to stderr, where the parent shows it, and counted in the
+// exit code.
+struct TChecks {
+    int Failed = 0;
+    void operator()(bool Ok, const char* What) {
+        if (!Ok) {
+            std::fprintf(stderr, "failed: %s\n", What);
+            ++Failed;
+        }
+    }
+};
+
+void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
+    TChecks Check;
+    std::vector<std::pair<String, String>> Boxes;
+    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
+        Boxes.emplace_back(Caption, Text);
+    };
+    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    const QByteArray Before = ClipboardBytes();
+    Check(Before.size() == 500, "the first Generate of 500 put 500 characters on the clipboard");
+
+    // Nearly enough for the text, but not quite: the allocation fails, and everything after it
+    // (the error box, new threads for painting, the next text) still has ample room.
+    const rlim_t Limit = AddressSpaceInUse() + 2147483647 - (rlim_t(256) << 20);
+    const rlimit Limits{Limit, Limit};
+    Check(setrlimit(RLIMIT_AS, &Limits) == 0, "the address space is limited");
+
+    Form->edtAmount->SetValue(2147483647);
+    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    Check(Boxes.size() == 1, "one error box is shown");
+    Check(!Boxes.empty() && Boxes[0].first == "Lorem Filler", "the box's caption");
+    Check(!Boxes.empty() && Boxes[0].second == "Out of memory.", "the box's text");
+    Check(Screen->Cursor() == crDefault, "the cursor is back to default");
+    Check(QGuiApplication::overrideCursor() == nullptr, "no override cursor is left");
+    Check(Form->mmoLorem->Text().IsEmpty(), "the display is empty");
+    Check(Form->mmoTemp->Text().IsEmpty(), "the work memo is empty");
+    Check(ClipboardBytes() == Before, "the clipboard keeps the text it had");
+
+    // The program carries on.
+    Form->edtAmount->SetValue(500);
+    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    const String Expected = GenerateFillText(SourceText, 500);
+    Check(Form->mmoLorem->Text() == Expected, "the next Generate of 500 shows the text");
+    Check(ClipboardBytes() == QByteArray(Expected.Data(), 500), "and puts it on the clipboard");
+    Check(Boxes.size() == 1, "and shows no box");
+    std::fflush(stderr);
+    std::_Exit(Check.Failed);
+}
+
+TEST_F(MainWindowTest, OutOfMemoryIsShownAndTheProgramCarriesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(GenerateTheLargestAmountWithoutTheMemory(Form), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
