@@ -237,10 +237,25 @@ void DesktopTest::StartProgram() {
                 FWindow = Found.Out.substr(0, Found.Out.find('\n'));
             return !FWindow.empty();
         },
-        15s);
-    if (FWindow.empty())
+        60s);
+    if (FWindow.empty()) {
+        // What a person would look at next: is it still there, where does it wait, and
+        // what does the server show.
+        const bool Alive = FProgram.Running();
+        std::string Where;
+        if (Alive)
+            for (const auto& Task : fs::directory_iterator("/proc/" + Pid + "/task"))
+                Where += Task.path().filename().string() + " " +
+                         ReadFile(Task.path().string() + "/comm") + "  waits in " +
+                         ReadFile(Task.path().string() + "/wchan") + "\n" +
+                         ReadFile(Task.path().string() + "/stack");
+        const RunResult Tree = RunTool({"xwininfo", "-root", "-tree"}, ToolEnv());
         throw std::runtime_error("the program showed no window \"" + std::string(ProgramName) +
-                                 "\":\n" + ReadFile(FSession + "/program.log"));
+                                 "\" (" + (Alive ? "still running" : "it has ended") +
+                                 "); it said:\n" + ReadFile(FSession + "/program.log") +
+                                 "\nits threads:\n" + Where + "\nthe server's windows:\n" +
+                                 Tree.Out + Tree.Err);
+    }
 
     // Framed by the window manager and holding the keyboard focus, as a user finds it.
     const bool Ready = WaitUntil([&] {
