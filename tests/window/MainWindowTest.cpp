@@ -6,8 +6,10 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <new>
@@ -263,6 +265,27 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     // The program carries on.
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u);
+}
+
+TEST_F(MainWindowTest, TheStandardErrorBoxIsACriticalBoxWithTheTitleAndOk) {
+    struct Seen {
+        QString Caption, Text;
+        QMessageBox::Icon Icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons Buttons;
+    } Box;
+    // Read the box while it is up, then answer it as a user would.
+    QTimer::singleShot(0, [&] {
+        auto* Shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(Shown, nullptr);
+        Box = {Shown->windowTitle(), Shown->text(), Shown->icon(), Shown->standardButtons()};
+        QTest::keyClick(Shown, Qt::Key_Return);
+    });
+    Application->ShowException("The disk is full");
+    EXPECT_EQ(Box.Caption, "Lorem Filler");
+    EXPECT_EQ(Box.Text, "The disk is full.");
+    EXPECT_EQ(Box.Icon, QMessageBox::Critical);
+    EXPECT_EQ(Box.Buttons, QMessageBox::Ok);
+    EXPECT_TRUE(Form->Handle()->isVisible());
 }
 
 TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
