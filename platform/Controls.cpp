@@ -144,6 +144,17 @@ void TControl::SetColor(TColor Value) {
         Area->viewport()->setBackgroundRole(Role);
 }
 
+TWinControl::~TWinControl() {
+    // While the list of controls is still there for the children to leave it.
+    DestroyComponents();
+    // Controls owned elsewhere stay alive: they lose their parent, and their handles are
+    // taken out of this one before it goes.
+    for (TControl* C : FControls) {
+        C->FParent = nullptr;
+        C->FHandle->setParent(nullptr);
+    }
+}
+
 void TWinControl::SetBorderWidth(int Value) {
     FBorderWidth = Value;
     AlignControls();

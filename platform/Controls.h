@@ -125,6 +125,8 @@ public:
     // what is left, inside the border and bevels.
     void AlignControls();
 
+    ~TWinControl() override;
+
 protected:
     using TControl::TControl;
     virtual int BevelSize() const { return 0; }

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -203,12 +204,11 @@ const std::map<QString, TClassInfo>& Classes() {
           {OnClick()}}},
         {QStringLiteral("TSpinEdit"),
          {Creator<TSpinEdit>(),
-          {{QStringLiteral("MinValue"), Set(&TSpinEdit::SetMinValue, 0)},
-           {QStringLiteral("MaxValue"), Set(&TSpinEdit::SetMaxValue, 0)},
-           {QStringLiteral("Increment"), Set(&TSpinEdit::SetIncrement, 0)},
-           {QStringLiteral("Value"), Set(&TSpinEdit::SetValue, 0)}},
-          {OnClick(),
-           {QStringLiteral("OnChange"),
+          {{QStringLiteral("MinValue"), Set(&TSpinEdit::SetMinValue)},
+           {QStringLiteral("MaxValue"), Set(&TSpinEdit::SetMaxValue)},
+           {QStringLiteral("Increment"), Set(&TSpinEdit::SetIncrement)},
+           {QStringLiteral("Value"), Set(&TSpinEdit::SetValue)}},
+          {{QStringLiteral("OnChange"),
             [](TControl& C, TNotifyEvent E) {
                 static_cast<TSpinEdit&>(C).OnChange = std::move(E);
             }}}}},
@@ -257,6 +257,12 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
     const QJsonObject Layout = ReadLayout(Name);
     const QString FormName = Layout.value(QStringLiteral("name")).toString();
     SetName(FromQString(FormName));
+    for (auto Key = Layout.begin(); Key != Layout.end(); ++Key)
+        if (!QStringList{QStringLiteral("class"), QStringLiteral("name"),
+                         QStringLiteral("properties"), QStringLiteral("events"),
+                         QStringLiteral("components")}
+                 .contains(Key.key()))
+            Fail(FormName + QLatin1Char('.') + Key.key(), QStringLiteral("unknown entry"));
 
     // The form's own settings.
     const std::map<QString, TSetter> FormProperties = {
@@ -292,12 +298,22 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
                     FormName);
 
     std::map<QString, TWinControl*> Containers = {{FormName, this}};
+    std::vector<QString> Names = {FormName};
+    const QStringList ComponentKeys = {QStringLiteral("name"),       QStringLiteral("class"),
+                                       QStringLiteral("parent"),     QStringLiteral("bounds"),
+                                       QStringLiteral("properties"), QStringLiteral("events")};
     std::vector<std::tuple<TControl*, const TClassInfo*, QJsonObject>> PendingEvents;
     std::vector<String> Unbound = Bindings.FieldNames;
 
     for (const QJsonValue& Entry : Layout.value(QStringLiteral("components")).toArray()) {
         const QJsonObject Component = Entry.toObject();
         const QString ComponentName = Component.value(QStringLiteral("name")).toString();
+        for (auto Key = Component.begin(); Key != Component.end(); ++Key)
+            if (!ComponentKeys.contains(Key.key()))
+                Fail(ComponentName + QLatin1Char('.') + Key.key(), QStringLiteral("unknown entry"));
+        if (std::find(Names.begin(), Names.end(), ComponentName) != Names.end())
+            Fail(ComponentName, QStringLiteral("a second component of this name"));
+        Names.push_back(ComponentName);
         const QString ClassName = Component.value(QStringLiteral("class")).toString();
         const auto Class = Classes().find(ClassName);
         if (Class == Classes().end())
@@ -310,7 +326,8 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
         TControl* Control = Class->second.Create(this);
         Control->SetName(FromQString(ComponentName));
         const QJsonArray Bounds = Component.value(QStringLiteral("bounds")).toArray();
-        if (Bounds.size() != 4)
+        if (Bounds.size() != 4 || !std::all_of(Bounds.begin(), Bounds.end(),
+                                               [](const QJsonValue& V) { return V.isDouble(); }))
             Fail(ComponentName, QStringLiteral("bounds must be [left, top, width, height]"));
         Control->SetBounds(Bounds[0].toInt(), Bounds[1].toInt(), Bounds[2].toInt(),
                            Bounds[3].toInt());

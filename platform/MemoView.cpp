@@ -1114,6 +1114,8 @@ void TMemoView::mouseReleaseEvent(QMouseEvent* Event) {
         FDragging = false;
         FDragTimer.stop();
         Event->accept();
+        if (Clicked && viewport()->rect().contains(Event->position().toPoint()))
+            Clicked();
         return;
     }
     QAbstractScrollArea::mouseReleaseEvent(Event);

@@ -16,12 +16,16 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 
 class TMemoView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     explicit TMemoView(QWidget* Parent = nullptr);
+
+    // A press and release of the left button inside the text, selecting or not.
+    std::function<void()> Clicked;
     ~TMemoView() override;
 
     // Shares Text's bytes; clears the selection and goes back to the top.

@@ -89,7 +89,7 @@ private:
     }
 
     static bool Allowed(QChar C) {
-        return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || C == u'.' ||
+        return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' ||
                QLocale().decimalPoint() == QString(C);
     }
 

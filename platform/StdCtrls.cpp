@@ -81,6 +81,7 @@ void TCheckBox::CaptionChanged() {
 
 TMemo::TMemo(TComponent* AOwner)
     : TControl(AOwner, new TMemoView) {
+    View(this)->Clicked = [this] { Click(); };
     SetScrollBars(ssNone);
 }
 
@@ -101,12 +102,6 @@ void TMemo::SetLines(const std::vector<String>& Lines) {
 
 void TMemo::SelectAll() {
     View(this)->SelectAll();
-}
-
-String TMemo::SelText() const {
-    if (View(this)->SelLength() == static_cast<qsizetype>(FText.Length()))
-        return FText;
-    return FromBytes(View(this)->SelText());
 }
 
 void TMemo::CopyToClipboard() {

@@ -49,7 +49,6 @@ public:
     void SetLines(const std::vector<String>& Lines);
 
     void SelectAll();
-    String SelText() const;
     // Puts the selection on the clipboard as plain text; an empty selection leaves the
     // clipboard as it was.
     void CopyToClipboard();
@@ -58,10 +57,10 @@ public:
     void SetWordWrap(bool Value);
     void SetScrollBars(TScrollStyle Value);
     void SetBorderStyle(bool Single);
-    // A memo that does not want Enter leaves it to the window.
-    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    // Memos here only show text, so Enter always goes on to the window; the setting is
+    // accepted for layouts that state it.
+    void SetWantReturns(bool) {}
 
 private:
     String FText;
-    bool FWantReturns = true;
 };

@@ -4,18 +4,21 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 // The error the program raises; its message is what the standard error box shows.
 class Exception : public std::exception {
 public:
     explicit Exception(String Message)
-        : FMessage(std::move(Message)) {}
+        : FMessage(std::move(Message))
+        , FWhat(FMessage.View()) {}
     const String& Message() const { return FMessage; }
-    const char* what() const noexcept override { return FMessage.Data(); }
+    const char* what() const noexcept override { return FWhat.c_str(); }
 
 private:
     String FMessage;
+    std::string FWhat; // a String's characters need not end in a NUL
 };
 
 // The text of the standard error box: the message, with a period added when its

@@ -93,6 +93,14 @@ TEST_F(AboutViewTest, AClickOnTheTextOrThePanelReturnsWithEverythingAsItWas) {
     }
 }
 
+TEST_F(AboutViewTest, AnEnabledAboutTextTakesTheClickItself) {
+    // Enabled, the memo gets the click and its own handler brings the main view back.
+    Form->Memo1->SetEnabled(true);
+    ClickAt(Form->SpeedButton1);
+    ClickAt(Form->Memo1, {100, 40});
+    EXPECT_TRUE(MainViewShown());
+}
+
 TEST_F(AboutViewTest, AClickOnTheTitleChangesNothing) {
     ClickAt(Form->SpeedButton1);
     ClickAt(Form->Label2);

@@ -3,7 +3,10 @@
 #include "StdCtrls.h"
 
 #include <QTest>
+
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -15,8 +18,14 @@ public:
     TButton* btnGo = nullptr;
     int Created = 0, Clicks = 0;
 
+    std::function<void()> OnBoxClick;
+
     void FormCreate(TObject*) { ++Created; }
-    void BoxClick(TObject*) { ++Clicks; }
+    void BoxClick(TObject*) {
+        ++Clicks;
+        if (OnBoxClick)
+            OnBoxClick();
+    }
 
 private:
     static const TPublished<TTestForm>& Published() {
@@ -40,6 +49,39 @@ TEST(LayoutLoaderTest, BindsComponentsAndHandlersByName) {
     EXPECT_EQ(Form.Created, 1);
     QTest::mouseClick(Form.btnGo->Handle(), Qt::LeftButton);
     EXPECT_EQ(Form.Clicks, 1);
+}
+
+struct Failure {
+    const char* What;
+    std::function<void()> Raise;
+    const char* Box;
+};
+
+// Whatever a handler throws stops at the dispatch point: the standard error box shows it
+// and the program carries on.
+TEST(DispatchTest, EveryErrorEndsInTheErrorBox) {
+    const Failure Cases[] = {
+        {"program error", [] { throw Exception("Cannot do that"); }, "Cannot do that."},
+        {"library error", [] { throw std::runtime_error("broken pipe"); }, "broken pipe."},
+        {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory."},
+        {"anything else", [] { throw 42; }, "Unknown error."},
+        {"empty message", [] { throw Exception(""); }, ""},
+    };
+    TTestForm Form("good");
+    std::vector<String> Boxes;
+    Application->OnShowMessageBox = [&](const String&, const String& Text) {
+        Boxes.push_back(Text);
+    };
+    for (const auto& [What, Raise, Box] : Cases) {
+        SCOPED_TRACE(What);
+        Boxes.clear();
+        Form.OnBoxClick = Raise;
+        QTest::mouseClick(Form.btnGo->Handle(), Qt::LeftButton);
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_EQ(Boxes[0], Box);
+    }
+    Application->OnShowMessageBox = nullptr;
+    EXPECT_EQ(Form.Clicks, 5);
 }
 
 struct BadLayout {
@@ -71,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLayout{"unknown_parent", "btnGo: unknown parent \"pnlNowhere\""},
                     BadLayout{"bad_value", "pnlBox.Align: unknown value \"alMiddle\""},
                     BadLayout{"bad_type", "btnGo.Caption: a text is expected"},
+                    BadLayout{"unknown_entry", "btnGo.event: unknown entry"},
+                    BadLayout{"duplicate_name", "btnGo: a second component of this name"},
+                    BadLayout{"bad_bounds", "btnGo: bounds must be [left, top, width, height]"},
                     BadLayout{"malformed", "not a layout"},
                     BadLayout{"absent", "the layout is missing"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
