@@ -466,8 +466,9 @@ int TMemoView::DrawnRows() const {
 }
 
 double TMemoView::WrapWidth() const {
-    // Room for the caret after the last character.
-    return std::max(1, viewport()->width() - 2 * LeftMargin - 1);
+    // A margin on the left only, as in a plain edit control; a caret after the last
+    // character of a full line stands on the last pixel.
+    return std::max(1, viewport()->width() - LeftMargin);
 }
 
 int TMemoView::LineLeft() const {
