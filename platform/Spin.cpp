@@ -6,9 +6,12 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+
+#include <algorithm>
 
 #include <limits>
 
@@ -23,6 +26,7 @@ class TSpinWidget : public QAbstractSpinBox {
 public:
     explicit TSpinWidget(TSpinEdit* Owner)
         : FOwner(Owner) {
+        lineEdit()->installEventFilter(this);
         QObject::connect(lineEdit(), &QLineEdit::textChanged, this, &TSpinWidget::TextChanged);
     }
     QLineEdit* Editor() const { return lineEdit(); }
@@ -49,6 +53,19 @@ protected:
 
     // Typing takes digits, signs and the decimal separator only; anything else (Enter
     // too) is refused with a beep. Control characters, and so pasting, pass.
+    // Text composed by an input method is typed text too; it goes to the line edit itself.
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == lineEdit() && Event->type() == QEvent::InputMethod) {
+            auto* Composed = static_cast<QInputMethodEvent*>(Event);
+            const QString Text = Composed->commitString();
+            if (!std::all_of(Text.begin(), Text.end(), Allowed)) {
+                QApplication::beep();
+                Composed->setCommitString(QString());
+            }
+        }
+        return QAbstractSpinBox::eventFilter(Watched, Event);
+    }
+
     void keyPressEvent(QKeyEvent* Event) override {
         switch (Event->key()) {
         case Qt::Key_Return:

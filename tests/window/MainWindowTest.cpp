@@ -5,10 +5,13 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QWindow>
 
@@ -191,6 +194,35 @@ TEST_F(MainWindowTest, ArrowKeysStepByOneAndWrapAround) {
     EXPECT_EQ(SpinText(Form->edtAmount), "0");
     static_cast<QAbstractSpinBox*>(W(Form->edtAmount))->stepUp();
     EXPECT_EQ(Form->edtAmount->Value(), 1);
+}
+
+TEST_F(MainWindowTest, TheArrowButtonsStepByOne) {
+    auto* Spin = static_cast<QAbstractSpinBox*>(W(Form->edtAmount));
+    QStyleOptionSpinBox Option;
+    Option.initFrom(Spin);
+    Option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    Option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QStyle* Style = Spin->style();
+    const QPoint Up =
+        Style->subControlRect(QStyle::CC_SpinBox, &Option, QStyle::SC_SpinBoxUp, Spin).center();
+    const QPoint Down =
+        Style->subControlRect(QStyle::CC_SpinBox, &Option, QStyle::SC_SpinBoxDown, Spin).center();
+    QTest::mouseClick(Spin, Qt::LeftButton, {}, Up);
+    EXPECT_EQ(Form->edtAmount->Value(), 501);
+    QTest::mouseClick(Spin, Qt::LeftButton, {}, Down);
+    QTest::mouseClick(Spin, Qt::LeftButton, {}, Down);
+    EXPECT_EQ(Form->edtAmount->Value(), 499);
+}
+
+TEST_F(MainWindowTest, ComposedTextIsFilteredLikeTypedText) {
+    auto* Edit = W(Form->edtAmount)->findChild<QLineEdit*>();
+    Edit->selectAll();
+    for (const char* Composed : {"7", "\xc3\xa9", "8"}) {
+        QInputMethodEvent Event;
+        Event.setCommitString(QString::fromUtf8(Composed));
+        QApplication::sendEvent(Edit, &Event);
+    }
+    EXPECT_EQ(SpinText(Form->edtAmount), "78");
 }
 
 TEST_F(MainWindowTest, GenerateShowsTheTextAndPutsItOnTheClipboard) {
