@@ -71,6 +71,11 @@ void TControl::SetVisible(bool Value) {
         return;
     FVisible = Value;
     if (FParent) {
+        // Hiding takes the focus from a control inside and gives it to none: the form
+        // keeps it, where Qt would hand it to the next control (a covered one, maybe).
+        QWidget* Focus = FHandle->window()->focusWidget();
+        if (!Value && Focus && (Focus == FHandle || FHandle->isAncestorOf(Focus)))
+            Focus->clearFocus();
         FHandle->setVisible(Value);
         FParent->AlignControls();
     }

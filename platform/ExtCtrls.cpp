@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QRadioButton>
 
 namespace {
@@ -18,6 +19,34 @@ class TPanelWidget : public TClickableWidget<QFrame> {
 
 public:
     using TClickableWidget<QFrame>::TClickableWidget;
+};
+
+// An item of a radio group: its whole cell takes the click, and the arrow keys step
+// through the items in their order rather than by where they stand on the screen.
+class TRadioItemWidget : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+    std::function<void(int Step)> Step;
+
+protected:
+    bool hitButton(const QPoint& Pos) const override { return rect().contains(Pos); }
+
+    void keyPressEvent(QKeyEvent* Event) override {
+        if ((Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            switch (Event->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                Step(1);
+                return;
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                Step(-1);
+                return;
+            default:
+                break;
+            }
+        QRadioButton::keyPressEvent(Event);
+    }
 };
 
 QGroupBox* Box(const TControl* Group) {
@@ -67,7 +96,8 @@ void TRadioGroup::SetItems(const std::vector<String>& Value) {
         delete Button;
     FItems = Value;
     for (int I = 0; I < static_cast<int>(FItems.size()); ++I) {
-        auto* Button = new QRadioButton(ToQString(FItems[I]), Box(this));
+        auto* Button = new TRadioItemWidget(ToQString(FItems[I]), Box(this));
+        Button->Step = [this, I](int Step) { StepFrom(I, Step); };
         FGroup->addButton(Button, I);
         Button->show();
     }
@@ -84,6 +114,13 @@ void TRadioGroup::UpdateTabStop() {
         Stop = FGroup->buttons().first();
     for (QAbstractButton* Button : FGroup->buttons())
         Button->setFocusPolicy(Button == Stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TRadioGroup::StepFrom(int Index, int Step) {
+    const int Count = static_cast<int>(FItems.size());
+    QAbstractButton* Next = FGroup->button(((Index + Step) % Count + Count) % Count);
+    Next->setFocus(Qt::TabFocusReason);
+    Next->setChecked(true);
 }
 
 void TRadioGroup::SetColumns(int Value) {

@@ -44,6 +44,8 @@ protected:
 private:
     void ArrangeButtons();
     void UpdateTabStop();
+    // Moves the focus and the selection Step items on from item Index, round the ends.
+    void StepFrom(int Index, int Step);
 
     std::vector<String> FItems;
     int FColumns = 1;

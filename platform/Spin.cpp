@@ -11,8 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 
-#include <algorithm>
-
 #include <limits>
 
 class TSpinWidget : public QAbstractSpinBox {
@@ -57,8 +55,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Watched == lineEdit() && Event->type() == QEvent::InputMethod) {
             auto* Composed = static_cast<QInputMethodEvent*>(Event);
-            const QString Text = Composed->commitString();
-            if (!std::all_of(Text.begin(), Text.end(), Allowed)) {
+            if (Refused(Composed->commitString())) {
                 QApplication::beep();
                 Composed->setCommitString(QString());
             }
@@ -81,9 +78,19 @@ protected:
             break;
         }
         const QString Typed = Event->text();
-        const bool Shortcut =
-            Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        if (!Shortcut && Typed.size() == 1 && Typed[0].unicode() >= 32 && !Allowed(Typed[0])) {
+        // A chord with Alt or Ctrl is an access key or a shortcut, never typed text: the
+        // editor sees the key without the text that X11 gives it (Alt+A brings "a").
+        if (!Typed.isEmpty() &&
+            Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            QKeyEvent Chord(Event->type(), Event->key(), Event->modifiers(),
+                            Event->nativeScanCode(), Event->nativeVirtualKey(),
+                            Event->nativeModifiers(), QString(), Event->isAutoRepeat(),
+                            Event->count());
+            QAbstractSpinBox::keyPressEvent(&Chord);
+            Event->setAccepted(Chord.isAccepted());
+            return;
+        }
+        if (Refused(Typed)) {
             QApplication::beep();
             Event->accept();
             return;
@@ -105,9 +112,14 @@ private:
         Q_EMIT valueChanged(Value);
     }
 
-    static bool Allowed(QChar C) {
-        return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' ||
-               QLocale().decimalPoint() == QString(C);
+    // Control characters pass: X11 gives Delete the text U+007F and BackSpace U+0008.
+    static bool Refused(const QString& Typed) {
+        const QString Separator = QLocale().decimalPoint();
+        for (const char32_t C : Typed.toUcs4())
+            if (QChar::isPrint(C) && !(C >= U'0' && C <= U'9') && C != U'+' && C != U'-' &&
+                Separator != QString::fromUcs4(&C, 1))
+                return true;
+        return false;
     }
 
     TSpinEdit* FOwner;

@@ -67,6 +67,63 @@ TEST_F(AboutView, ClickOnItsTextBringsBackTheMainViewWithTheSameText) {
     EXPECT_TRUE(ShowsAgain(Main));
 }
 
+// Where the focus was before "!": right after start, on a preset, on the check box.
+struct FocusCase {
+    const char* Name;
+    bool Clicked;
+    Point At;
+};
+
+void PrintTo(const FocusCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class AboutFocus : public AboutView, public testing::WithParamInterface<FocusCase> {};
+
+// The switch leaves no control with the focus: a digit typed on the about view goes
+// nowhere, and only Tab takes the focus into the covered amount.
+TEST_P(AboutFocus, TypingOnTheAboutViewChangesNothingUntilTab) {
+    if (GetParam().Clicked)
+        Click(GetParam().At);
+    const std::string Main = Picture(TextDisplay);
+    ShowAbout(Main);
+    Type("9");
+    Click(At::AboutText);
+    ASSERT_TRUE(ShowsAgain(Main));
+    EXPECT_EQ(ClipboardAfter([&] { Key({"alt+g"}); }),
+              GenerateFillText(SourceText, 500).ToStdString());
+
+    const std::string Shown = Picture(TextDisplay);
+    ShowAbout(Shown);
+    Key({"Tab"});
+    Type("7");
+    Click(At::AboutText);
+    ASSERT_TRUE(ShowsAgain(Shown));
+    EXPECT_EQ(ClipboardAfter([&] { Key({"alt+g"}); }),
+              GenerateFillText(SourceText, 7).ToStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, AboutFocus,
+                         testing::Values(FocusCase{"GenerateAtStart", false, {}},
+                                         FocusCase{"Preset", true, At::Preset(1)},
+                                         FocusCase{"CheckBox", true, At::AllwaysOnTop}),
+                         [](const testing::TestParamInfo<FocusCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// Generate and Exit are hidden with the main view: Alt+G and Alt+E neither run them nor
+// type into the covered amount, even when it has the focus.
+TEST_F(AboutView, HiddenButtonsTakeNoAccessKeys) {
+    const std::string Main = Picture(TextDisplay);
+    ShowAbout(Main);
+    Key({"Tab", "alt+g", "alt+e"});
+    Click(At::AboutText);
+    ASSERT_TRUE(ShowsAgain(Main));
+    EXPECT_TRUE(Program().Running());
+    EXPECT_EQ(ClipboardAfter([&] { Key({"alt+g"}); }),
+              GenerateFillText(SourceText, 500).ToStdString());
+}
+
 // The desktop's default program for HTML files is a script of ours that writes down the
 // arguments it was given.
 class Visit : public AboutView {

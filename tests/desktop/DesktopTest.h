@@ -38,6 +38,10 @@ constexpr Point Amount{100, 72};
 constexpr Point Preset(int Index) {
     return {5 + 8 + (Index / 3) * 65 + 7, 6 + 14 + (Index % 3) * 21 + 10};
 }
+// The right end of an item's cell, past its caption.
+constexpr Point PresetCellEnd(int Index) {
+    return {5 + 8 + (Index / 3) * 65 + 60, 6 + 14 + (Index % 3) * 21 + 10};
+}
 // On the about view, which fills the client area.
 constexpr Point AboutText{200, 190};
 constexpr Point Visit{270, 29};

@@ -4,6 +4,8 @@
 #include "SourceText.h"
 
 #include <cstdint>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -66,6 +68,43 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Presets,
                              return "Preset" + std::to_string(Info.param.Amount);
                          });
 
+TEST_P(Presets, AClickInTheEmptyEndOfItsCellSelectsIt) {
+    Click(At::PresetCellEnd(GetParam().Index));
+    const std::string Text = ClipboardAfter([&] { Click(At::Generate); });
+    EXPECT_TRUE(SameText(Text, Expected(GetParam().Amount)));
+}
+
+// The arrow keys go through the presets in their order, round the ends, and select.
+struct ArrowCase {
+    const char* Name;
+    int From;
+    const char* Key;
+    std::int32_t Amount;
+};
+
+void PrintTo(const ArrowCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PresetArrows : public DesktopTest, public testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(PresetArrows, SelectTheNextOrPreviousPreset) {
+    Click(At::Preset(GetParam().From));
+    Key({GetParam().Key});
+    const std::string Text = ClipboardAfter([&] { Key({"alt+g"}); });
+    EXPECT_TRUE(SameText(Text, Expected(GetParam().Amount)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, PresetArrows,
+                         testing::Values(ArrowCase{"DownAtTheColumnsFoot", 2, "Down", 10000},
+                                         ArrowCase{"UpAtTheColumnsHead", 3, "Up", 5000},
+                                         ArrowCase{"RightGoesToTheNext", 2, "Right", 10000},
+                                         ArrowCase{"DownFromTheLastWraps", 4, "Down", 100},
+                                         ArrowCase{"LeftFromTheFirstWraps", 0, "Left", 50000}),
+                         [](const testing::TestParamInfo<ArrowCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
 class TypedAmounts : public DesktopTest, public testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(TypedAmounts, TypedAmountThenAltGCopiesThatManyCharacters) {
@@ -117,10 +156,12 @@ TEST_P(SpinEdit, ShowsAndUses) {
         // The offered text stays on the clipboard until the copy that reads the field.
         Shown = ClipboardAfter([&] { Key({"ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c"}); });
         break;
-    case SpinCase::Keys:
-        Key({Case.Input});
+    case SpinCase::Keys: {
+        std::istringstream Sequence(Case.Input);
+        Key({std::istream_iterator<std::string>(Sequence), std::istream_iterator<std::string>()});
         Shown = ClipboardAfter([&] { Key({"ctrl+a", "ctrl+c"}); });
         break;
+    }
     }
     EXPECT_EQ(Shown, Case.Shown);
     if (Case.Amount >= 0) {
@@ -131,13 +172,22 @@ TEST_P(SpinEdit, ShowsAndUses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, SpinEdit,
-    testing::Values(SpinCase{"NegativeBecomesZero", SpinCase::Typed, "-7", "0", -1},
-                    SpinCase{"LoneMinusStays", SpinCase::Typed, "-", "-", -1},
-                    SpinCase{"LettersRefused", SpinCase::Typed, "12abc3", "123", 123},
-                    SpinCase{"BlankRefused", SpinCase::Typed, "4 2", "42", 42},
-                    SpinCase{"PastedDollarHex", SpinCase::Pasted, "$1F", "$1F", 31},
-                    SpinCase{"PastedZeroXHex", SpinCase::Pasted, "0x1f", "0x1f", 31},
-                    SpinCase{"PastedTrailingBlankReadsAsZero", SpinCase::Pasted, "12 ", "12 ", -1},
-                    SpinCase{"UpStepsByOne", SpinCase::Keys, "Up", "501", 501},
-                    SpinCase{"DownStepsByOne", SpinCase::Keys, "Down", "499", 499}),
+    testing::Values(
+        SpinCase{"NegativeBecomesZero", SpinCase::Typed, "-7", "0", -1},
+        SpinCase{"LoneMinusStays", SpinCase::Typed, "-", "-", -1},
+        SpinCase{"LettersRefused", SpinCase::Typed, "12abc3", "123", 123},
+        SpinCase{"BlankRefused", SpinCase::Typed, "4 2", "42", 42},
+        SpinCase{"PastedDollarHex", SpinCase::Pasted, "$1F", "$1F", 31},
+        SpinCase{"PastedZeroXHex", SpinCase::Pasted, "0x1f", "0x1f", 31},
+        SpinCase{"PastedTrailingBlankReadsAsZero", SpinCase::Pasted, "12 ", "12 ", -1},
+        SpinCase{"UpStepsByOne", SpinCase::Keys, "Up", "501", 501},
+        SpinCase{"DownStepsByOne", SpinCase::Keys, "Down", "499", 499},
+        SpinCase{"AltLettersTypeNothing", SpinCase::Keys, "End alt+a alt+b alt+z", "500", 500},
+        SpinCase{"DeleteDeletes", SpinCase::Keys, "Home Right Delete", "50", 50},
+        SpinCase{"KeypadDeleteDeletes", SpinCase::Keys, "Home Right KP_Delete", "50", 50},
+        SpinCase{"BackSpaceDeletes", SpinCase::Keys, "End BackSpace", "50", 50},
+        SpinCase{"HomeAndEnd", SpinCase::Keys, "Home 1 End 2", "15002", 15002},
+        SpinCase{"ShiftArrowsSelect", SpinCase::Keys, "End shift+Left shift+Left Delete", "5", 5},
+        SpinCase{"ShiftHomeSelects", SpinCase::Keys, "End Left shift+Home 7", "70", 70},
+        SpinCase{"ShiftEndSelects", SpinCase::Keys, "Home Right shift+End 3", "53", 53}),
     [](const testing::TestParamInfo<SpinCase>& Info) { return std::string(Info.param.Name); });

@@ -4,6 +4,7 @@
 #include "Shell.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
 
@@ -11,13 +12,6 @@ namespace {
 
 class AboutViewTest : public MainWindowTest {
 protected:
-    // Clicks as the window system delivers them: to whatever lies at that point.
-    void ClickAt(const TControl* Control, QPoint Where) {
-        const QPoint InWindow = Control->Handle()->mapTo(Form->Handle(), Where);
-        QTest::mouseClick(Form->Handle()->windowHandle(), Qt::LeftButton, {}, InWindow);
-    }
-    void ClickAt(const TControl* Control) { ClickAt(Control, Control->Handle()->rect().center()); }
-
     bool MainViewShown() const {
         return W(Form->pnlTop)->isVisible() && W(Form->pnlLorem)->isVisible() &&
                !W(Form->pnlInfo)->isVisible() &&
@@ -117,6 +111,67 @@ TEST_F(AboutViewTest, TheCoveredAmountStaysReachableByTab) {
                 W(Form->edtAmount)->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(Form->edtAmount->Value(), 501);
+    EXPECT_TRUE(AboutViewShown());
+}
+
+struct FocusCase {
+    const char* What;
+    QWidget* (*Focus)(TfrmLorem*); // nullptr: where the start put it
+};
+
+// The switch takes the focus from the hidden panels' control and gives it to none: a
+// digit typed then goes nowhere, and Tab reaches the covered spin edit.
+TEST_F(AboutViewTest, TheSwitchLeavesNoControlWithTheFocus) {
+    const FocusCase Cases[] = {
+        {"Generate, right after start", nullptr},
+        {"a preset",
+         [](TfrmLorem* F) -> QWidget* {
+             return W(F->RadioGroup1)->findChildren<QRadioButton*>().at(1);
+         }},
+        {"the check box", [](TfrmLorem* F) { return W(F->cbxAllwaysTop); }},
+        {"Exit", [](TfrmLorem* F) { return W(F->btnClose); }},
+        {"the text display", [](TfrmLorem* F) { return W(F->mmoLorem); }},
+    };
+    for (const auto& [What, Focus] : Cases) {
+        SCOPED_TRACE(What);
+        if (Focus)
+            Focus(Form)->setFocus(Qt::MouseFocusReason);
+        ClickAt(Form->SpeedButton1);
+        ASSERT_TRUE(AboutViewShown());
+        Press(Qt::Key_7);
+        EXPECT_EQ(SpinText(Form->edtAmount), "500");
+        EXPECT_FALSE(W(Form->edtAmount)->hasFocus());
+        Press(Qt::Key_Tab);
+        EXPECT_TRUE(W(Form->edtAmount)->hasFocus());
+        Press(Qt::Key_7);
+        EXPECT_EQ(SpinText(Form->edtAmount), "7");
+        ClickAt(Form->Memo1, {100, 40});
+        ASSERT_TRUE(MainViewShown());
+        Form->edtAmount->SetValue(500);
+    }
+}
+
+TEST_F(AboutViewTest, TheAmountKeepsTheFocusItHad) {
+    W(Form->edtAmount)->setFocus(Qt::MouseFocusReason);
+    ClickAt(Form->SpeedButton1);
+    ASSERT_TRUE(AboutViewShown());
+    EXPECT_TRUE(W(Form->edtAmount)->hasFocus());
+}
+
+// Generate and Exit are hidden with their panel: their access keys do nothing, and nothing
+// is typed into the covered amount that has the focus.
+TEST_F(AboutViewTest, HiddenButtonsTakeNoAccessKeys) {
+    ClickAt(Form->SpeedButton1);
+    Press(Qt::Key_Tab);
+    ASSERT_TRUE(W(Form->edtAmount)->hasFocus());
+    Press(Qt::Key_G, Qt::AltModifier);
+    Press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(SpinText(Form->edtAmount), "500");
+    // A button that takes its access key is shown pressed until it clicks.
+    EXPECT_FALSE(static_cast<QPushButton*>(W(Form->btnGenerate))->isDown());
+    EXPECT_FALSE(static_cast<QPushButton*>(W(Form->btnClose))->isDown());
+    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
+    EXPECT_TRUE(Form->Handle()->isVisible());
     EXPECT_TRUE(AboutViewShown());
 }
 

@@ -23,10 +23,6 @@ QRadioButton* Preset(TRadioGroup* Group, int Index) {
     return Group->Handle()->findChildren<QRadioButton*>().at(Index);
 }
 
-QString SpinText(TSpinEdit* Spin) {
-    return Spin->Handle()->findChild<QLineEdit*>()->text();
-}
-
 void SetSpinText(TSpinEdit* Spin, const QString& Text) {
     auto* Edit = Spin->Handle()->findChild<QLineEdit*>();
     Edit->selectAll();
@@ -142,6 +138,46 @@ TEST_F(MainWindowTest, PresetsOverwriteTheAmountButTypingLeavesThePreset) {
     EXPECT_EQ(Form->edtAmount->Value(), 50000);
 }
 
+// Each item is one cell of the group wide and high, and a click anywhere in it selects it.
+TEST_F(MainWindowTest, AClickAnywhereInAPresetsCellSelectsIt) {
+    const QPoint Places[] = {{60, 10}, {2, 2}, {64, 20}, {40, 18}};
+    for (int Index : {0, 2, 3, 4}) {
+        for (QPoint Where : Places) {
+            SCOPED_TRACE(testing::Message()
+                         << "item " << Index << " at " << Where.x() << "," << Where.y());
+            QTest::mouseClick(Preset(Form->RadioGroup1, 1), Qt::LeftButton);
+            ClickAt(Preset(Form->RadioGroup1, Index), Where);
+            EXPECT_EQ(Form->RadioGroup1->ItemIndex(), Index);
+            EXPECT_EQ(Form->edtAmount->Value(), StrToInt(Form->RadioGroup1->Items().at(Index)));
+        }
+    }
+}
+
+struct ArrowCase {
+    int From;
+    Qt::Key Key;
+    int To;
+};
+
+// The arrows follow the items' order, wrapping at the ends, whatever the columns.
+TEST_F(MainWindowTest, ArrowKeysMoveThroughThePresetsInTheirOrder) {
+    const ArrowCase Cases[] = {
+        {1, Qt::Key_Down, 2}, {2, Qt::Key_Down, 3}, {3, Qt::Key_Up, 2},    {2, Qt::Key_Right, 3},
+        {3, Qt::Key_Left, 2}, {4, Qt::Key_Down, 0}, {4, Qt::Key_Right, 0}, {0, Qt::Key_Up, 4},
+        {0, Qt::Key_Left, 4}, {1, Qt::Key_Up, 0},
+    };
+    for (const auto& [From, Key, To] : Cases) {
+        SCOPED_TRACE(testing::Message() << From << " key " << Key);
+        QTest::mouseClick(Preset(Form->RadioGroup1, From), Qt::LeftButton);
+        ASSERT_EQ(Form->RadioGroup1->ItemIndex(), From);
+        ASSERT_TRUE(Preset(Form->RadioGroup1, From)->hasFocus());
+        Press(Key);
+        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), To);
+        EXPECT_TRUE(Preset(Form->RadioGroup1, To)->hasFocus());
+        EXPECT_EQ(Form->edtAmount->Value(), StrToInt(Form->RadioGroup1->Items().at(To)));
+    }
+}
+
 struct TypingCase {
     const char* Typed;
     const char* Text;
@@ -212,6 +248,65 @@ TEST_F(MainWindowTest, TheArrowButtonsStepByOne) {
     QTest::mouseClick(Spin, Qt::LeftButton, {}, Down);
     QTest::mouseClick(Spin, Qt::LeftButton, {}, Down);
     EXPECT_EQ(Form->edtAmount->Value(), 499);
+}
+
+struct Keystroke {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+};
+
+struct EditingCase {
+    const char* What;
+    const char* Start; // with the cursor at its end
+    std::vector<Keystroke> Keys;
+    const char* Text;
+};
+
+// The editing keys with the text the X server gives them, sent to the window as a user's
+// keyboard sends them.
+TEST_F(MainWindowTest, EditingKeysEditTheAmount) {
+    constexpr auto Shift = Qt::ShiftModifier;
+    constexpr auto Alt = Qt::AltModifier;
+    const EditingCase Cases[] = {
+        {"Delete", "12345", {{Qt::Key_Home}, {Qt::Key_Delete}}, "2345"},
+        {"keypad Delete", "12345", {{Qt::Key_Home}, {Qt::Key_Delete, Qt::KeypadModifier}}, "2345"},
+        {"BackSpace", "12345", {{Qt::Key_Backspace}}, "1234"},
+        {"Home and End", "345", {{Qt::Key_Home}, {Qt::Key_1}, {Qt::Key_End}, {Qt::Key_6}}, "13456"},
+        {"Shift+arrows select",
+         "12345",
+         {{Qt::Key_Left, Shift}, {Qt::Key_Left, Shift}, {Qt::Key_Delete}},
+         "123"},
+        {"Shift+Home selects", "12345", {{Qt::Key_Left}, {Qt::Key_Home, Shift}, {Qt::Key_7}}, "75"},
+        {"Shift+End selects",
+         "12345",
+         {{Qt::Key_Home}, {Qt::Key_End, Shift}, {Qt::Key_Delete}},
+         ""},
+        {"a letter is refused", "12", {{Qt::Key_A}}, "12"},
+        {"Alt+letters type nothing",
+         "12",
+         {{Qt::Key_A, Alt}, {Qt::Key_B, Alt}, {Qt::Key_Z, Alt}},
+         "12"},
+        {"Alt+digit types nothing", "12", {{Qt::Key_5, Alt}}, "12"},
+        {"Ctrl+A selects all", "12", {{Qt::Key_A, Qt::ControlModifier}, {Qt::Key_7}}, "7"},
+    };
+    W(Form->edtAmount)->setFocus(Qt::OtherFocusReason);
+    for (const auto& [What, Start, Keys, Text] : Cases) {
+        SCOPED_TRACE(What);
+        SetSpinText(Form->edtAmount, QString::fromLatin1(Start));
+        ASSERT_EQ(SpinText(Form->edtAmount), Start);
+        for (const Keystroke& K : Keys)
+            Press(K.Key, K.Modifiers);
+        EXPECT_EQ(SpinText(Form->edtAmount), Text);
+        EXPECT_TRUE(W(Form->edtAmount)->hasFocus());
+    }
+}
+
+TEST_F(MainWindowTest, AnAccessKeyFromTheAmountTypesNothing) {
+    W(Form->edtAmount)->setFocus(Qt::OtherFocusReason);
+    Press(Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(SpinText(Form->edtAmount), "500");
+    // The button shows itself pressed for a moment before it clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->mmoLorem->Text().Length() == 500u; }));
 }
 
 TEST_F(MainWindowTest, ComposedTextIsFilteredLikeTypedText) {

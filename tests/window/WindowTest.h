@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
+
+inline QString SpinText(TSpinEdit* Spin) {
+    return Spin->Handle()->findChild<QLineEdit*>()->text();
+}
 
 // A freshly started main window for each test, shown as the program shows it.
 class MainWindowTest : public testing::Test {
@@ -34,6 +39,47 @@ protected:
     static void SetClipboard(const QString& Text) { QGuiApplication::clipboard()->setText(Text); }
 
     static QWidget* W(const TControl* Control) { return Control->Handle(); }
+
+    // Clicks as the window system delivers them: to whatever lies at that point.
+    void ClickAt(const QWidget* Widget, QPoint Where) {
+        const QPoint InWindow = Widget->mapTo(Form->Handle(), Where);
+        QTest::mouseClick(Form->Handle()->windowHandle(), Qt::LeftButton, {}, InWindow);
+    }
+    void ClickAt(const TControl* Control, QPoint Where) { ClickAt(Control->Handle(), Where); }
+    void ClickAt(const TControl* Control) { ClickAt(Control, Control->Handle()->rect().center()); }
+
+    // A key as the X server delivers it to the window, with its text: Delete brings
+    // U+007F and BackSpace U+0008, Ctrl with a letter that letter's control code, Alt with
+    // a letter the letter itself; keypad Delete and the keys that move the cursor bring
+    // none. Access keys and shortcuts see it first, then the control with the focus.
+    static QString X11Text(Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
+        switch (Key) {
+        case Qt::Key_Delete:
+            return Modifiers & Qt::KeypadModifier ? QString() : QStringLiteral("\x7f");
+        case Qt::Key_Backspace:
+            return QStringLiteral("\b");
+        case Qt::Key_Tab:
+            return QStringLiteral("\t");
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QStringLiteral("\r");
+        default:
+            break;
+        }
+        if (Key >= Qt::Key_A && Key <= Qt::Key_Z) {
+            const int Letter = Key - Qt::Key_A;
+            if (Modifiers & Qt::ControlModifier)
+                return QString(QChar(Letter + 1));
+            return QString(QChar((Modifiers & Qt::ShiftModifier ? u'A' : u'a') + Letter));
+        }
+        if (Key >= Qt::Key_Space && Key <= Qt::Key_AsciiTilde)
+            return QString(QChar(Key));
+        return {};
+    }
+    void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        QTest::sendKeyEvent(QTest::Click, Form->Handle()->windowHandle(), Key,
+                            X11Text(Key, Modifiers), Modifiers);
+    }
 
     TfrmLorem* Form = nullptr;
     String::Allocator SavedAllocator = String::GetAllocator();
