@@ -13,6 +13,7 @@ const char* const HomePage = "https://www.example.org/";
 const TPublished<TfrmLorem>& TfrmLorem::Published() {
     using F = TfrmLorem;
     static const TPublished<TfrmLorem> Table = {
+        "TfrmLorem",
         {
             PublishedField("pnlTop", &F::pnlTop),
             PublishedField("pnlLorem", &F::pnlLorem),

@@ -1,5 +1,6 @@
 #include "DesktopRegistry.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <cctype>
@@ -75,10 +76,31 @@ private:
     std::string FCommand;
 };
 
-// What the desktop runs for HTML files, in the key's form; empty when it names no
-// program. Asked at every opening of the key.
+// Started with nothing but an address, it shows the page: it takes addresses, and needs
+// no terminal (we start it without one).
+bool OpensWebPages(GAppInfo* App) {
+    if (!g_app_info_supports_uris(App))
+        return false;
+    return !G_IS_DESKTOP_APP_INFO(App) ||
+           !g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(App), "Terminal");
+}
+
+// The desktop's program for web pages: its handler of https addresses, else its program
+// for HTML files, which GIO may have found through text/plain (an editor, say).
+AppInfoPtr DesktopWebProgram() {
+    AppInfoPtr Https(g_app_info_get_default_for_uri_scheme("https"));
+    if (Https && OpensWebPages(Https.get()))
+        return Https;
+    AppInfoPtr Html(g_app_info_get_default_for_type("text/html", FALSE));
+    if (Html && OpensWebPages(Html.get()))
+        return Html;
+    return nullptr;
+}
+
+// The desktop's program for web pages in the key's form; empty when it has none. Asked
+// at every opening of the key.
 std::string DesktopHtmlOpenCommand() {
-    const AppInfoPtr App(g_app_info_get_default_for_type("text/html", FALSE));
+    const AppInfoPtr App = DesktopWebProgram();
     if (!App)
         return {};
     const char* Exec = g_app_info_get_commandline(App.get());

@@ -11,8 +11,8 @@ enum TBorderStyle { bsNone, bsSingle, bsDialog };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter };
 
-// The form class's published fields and handlers, by name, so that the layout can be
-// bound to them. Each form class declares one such table.
+// The form class's name and its published fields and handlers, by name, so that the
+// layout can be bound to them. Each form class declares one such table.
 template <class TFormClass> struct TPublished {
     struct Field {
         const char* Name;
@@ -22,6 +22,7 @@ template <class TFormClass> struct TPublished {
         const char* Name;
         void (TFormClass::*Handler)(TObject* Sender);
     };
+    const char* ClassName;
     std::vector<Field> Fields;
     std::vector<Method> Methods;
 };
@@ -39,6 +40,7 @@ typename TPublished<TFormClass>::Field PublishedField(const char* Name,
 
 // What the layout loader needs of a form class, without knowing its type.
 struct TLayoutBindings {
+    String ClassName;
     std::function<bool(const String& Name, TComponent* Component)> BindField;
     std::function<TNotifyEvent(const String& Name)> Method;
     std::vector<String> FieldNames;
@@ -76,6 +78,7 @@ protected:
     void LoadLayout(const String& Name, const TPublished<TFormClass>& Table) {
         auto& Self = static_cast<TFormClass&>(*this);
         TLayoutBindings Bindings;
+        Bindings.ClassName = Table.ClassName;
         for (const auto& F : Table.Fields)
             Bindings.FieldNames.emplace_back(F.Name);
         Bindings.BindField = [&Self, &Table](const String& FieldName, TComponent* Component) {

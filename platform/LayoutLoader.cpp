@@ -230,6 +230,14 @@ void ApplyProperties(TControl& Control, const std::map<QString, TSetter>& Own,
     }
 }
 
+// An entry that holds named settings (properties, events); absent is as good as empty.
+QJsonObject Settings(const QJsonObject& Owner, const QString& OwnerName, const QString& Key) {
+    const QJsonValue Value = Owner.value(Key);
+    if (!Value.isUndefined() && !Value.isObject())
+        Fail(OwnerName + QLatin1Char('.') + Key, QStringLiteral("an object is expected"));
+    return Value.toObject();
+}
+
 TNotifyEvent Handler(const TLayoutBindings& Bindings, const TValue& Name) {
     TNotifyEvent Result = Bindings.Method(Name.Text());
     if (!Result)
@@ -263,6 +271,10 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
                          QStringLiteral("components")}
                  .contains(Key.key()))
             Fail(FormName + QLatin1Char('.') + Key.key(), QStringLiteral("unknown entry"));
+    const QString FormClass = Layout.value(QStringLiteral("class")).toString();
+    if (FormClass != ToQString(Bindings.ClassName))
+        Fail(FormName, QStringLiteral("a layout of \"%1\", not of \"%2\"")
+                           .arg(FormClass, ToQString(Bindings.ClassName)));
 
     // The form's own settings.
     const std::map<QString, TSetter> FormProperties = {
@@ -294,7 +306,7 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
                  V.Enum<TFormStyle>({{"fsNormal", fsNormal}, {"fsStayOnTop", fsStayOnTop}}));
          }},
     };
-    ApplyProperties(*this, FormProperties, Layout.value(QStringLiteral("properties")).toObject(),
+    ApplyProperties(*this, FormProperties, Settings(Layout, FormName, QStringLiteral("properties")),
                     FormName);
 
     std::map<QString, TWinControl*> Containers = {{FormName, this}};
@@ -333,7 +345,8 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
                            Bounds[3].toInt());
         Control->SetParent(Parent->second);
         ApplyProperties(*Control, Class->second.Properties,
-                        Component.value(QStringLiteral("properties")).toObject(), ComponentName);
+                        Settings(Component, ComponentName, QStringLiteral("properties")),
+                        ComponentName);
         if (auto* Container = dynamic_cast<TWinControl*>(Control))
             Containers[ComponentName] = Container;
 
@@ -341,7 +354,7 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
             Fail(ComponentName, QStringLiteral("the form has no field of this name"));
         std::erase(Unbound, Control->Name());
         PendingEvents.emplace_back(Control, &Class->second,
-                                   Component.value(QStringLiteral("events")).toObject());
+                                   Settings(Component, ComponentName, QStringLiteral("events")));
     }
     if (!Unbound.empty())
         Fail(FormName,
@@ -356,7 +369,7 @@ void TForm::LoadLayoutResource(const String& Name, const TLayoutBindings& Bindin
                 Fail(Name.Where, QStringLiteral("unknown event"));
             Event->second(*Control, Handler(Bindings, Name));
         }
-    const QJsonObject FormEvents = Layout.value(QStringLiteral("events")).toObject();
+    const QJsonObject FormEvents = Settings(Layout, FormName, QStringLiteral("events"));
     for (auto It = FormEvents.begin(); It != FormEvents.end(); ++It) {
         const TValue Name{It.value(), FormName + QLatin1Char('.') + It.key()};
         if (It.key() != QLatin1String("OnCreate"))

@@ -124,42 +124,115 @@ TEST_F(AboutView, HiddenButtonsTakeNoAccessKeys) {
               GenerateFillText(SourceText, 500).ToStdString());
 }
 
-// The desktop's default program for HTML files is a script of ours that writes down the
-// arguments it was given.
-class Visit : public AboutView {
+// A program on the desktop: a script of ours that writes down the arguments it was given.
+struct DesktopProgram {
+    const char* Name;
+    const char* ExecTail;
+    const char* MimeTypes;
+    bool Terminal;
+};
+
+struct VisitCase {
+    const char* Title;
+    std::vector<DesktopProgram> Programs;
+    std::vector<std::pair<const char*, const char*>> Defaults; // type, program
+    std::vector<std::string> Started; // the program that gets the home page, if any
+    friend void PrintTo(const VisitCase& Case, std::ostream* Out) { *Out << Case.Title; }
+};
+
+class Visit : public AboutView, public testing::WithParamInterface<VisitCase> {
 protected:
     void PrepareDesktop() override {
-        const std::string Browser = SessionDir() + "/browser";
-        WriteFile(Browser, "#!/bin/sh\n"
-                           "{ echo \"$#\"; for A in \"$@\"; do echo \"$A\"; done; } > '" +
-                               Arguments() +
-                               ".part'\n"
-                               "mv '" +
-                               Arguments() + ".part' '" + Arguments() + "'\n");
-        fs::permissions(Browser, fs::perms::owner_all);
-        WriteFile(DataHome() + "/applications/lorem-test-browser.desktop",
-                  "[Desktop Entry]\n"
-                  "Type=Application\n"
-                  "Name=Test Browser\n"
-                  "Exec=" +
-                      Browser +
-                      " %u\n"
-                      "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
-        WriteFile(ConfigHome() + "/mimeapps.list", "[Default Applications]\n"
-                                                   "text/html=lorem-test-browser.desktop\n");
+        // As in every desktop's MIME database: HTML is a kind of plain text.
+        WriteFile(SessionDir() + "/system-data/mime/subclasses", "text/html text/plain\n");
+        fs::create_directories(SessionDir() + "/arguments");
+        std::string Defaults = "[Default Applications]\n";
+        for (const auto& [Type, Name] : GetParam().Defaults)
+            Defaults += std::string(Type) + "=" + Name + ".desktop\n";
+        WriteFile(ConfigHome() + "/mimeapps.list", Defaults);
+        for (const DesktopProgram& P : GetParam().Programs) {
+            const std::string Out = Arguments(P.Name);
+            WriteFile(Script(P.Name),
+                      "#!/bin/sh\n"
+                      "{ echo \"$#\"; for A in \"$@\"; do echo \"$A\"; done; } > '" +
+                          Out + ".part'\nmv '" + Out + ".part' '" + Out + "'\n");
+            fs::permissions(Script(P.Name), fs::perms::owner_all);
+            WriteFile(DataHome() + "/applications/" + P.Name + ".desktop",
+                      std::string("[Desktop Entry]\nType=Application\nName=") + P.Name +
+                          "\nExec=" + Script(P.Name) + P.ExecTail + "\nMimeType=" + P.MimeTypes +
+                          "\nTerminal=" + (P.Terminal ? "true" : "false") + "\n");
+        }
     }
 
 public:
-    std::string Arguments() const { return SessionDir() + "/browser-arguments"; }
+    std::string Script(const std::string& Name) const { return SessionDir() + "/bin/" + Name; }
+    std::string Arguments(const std::string& Name) const {
+        return SessionDir() + "/arguments/" + Name;
+    }
+    // The programs that were started: done, or still running as another program sees.
+    std::vector<std::string> StartedPrograms() const {
+        std::vector<std::string> Started;
+        for (const DesktopProgram& P : GetParam().Programs)
+            if (fs::exists(Arguments(P.Name)) || Running(Script(P.Name)))
+                Started.push_back(P.Name);
+        return Started;
+    }
+
+private:
+    static bool Running(const std::string& Script) {
+        std::error_code Ignored;
+        for (const auto& Process : fs::directory_iterator("/proc", Ignored)) {
+            std::istringstream Args(ReadFile(Process.path() / "cmdline"));
+            for (std::string Arg; std::getline(Args, Arg, '\0');)
+                if (Arg == Script)
+                    return true;
+        }
+        return false;
+    }
 };
 
-TEST_F(Visit, StartsTheDefaultHtmlProgramWithTheHomePage) {
-    ShowAbout(Picture(TextDisplay));
+TEST_P(Visit, StartsTheProgramThatOpensWebPagesWithTheHomePage) {
+    const std::string Main = Picture(TextDisplay);
+    ShowAbout(Main);
     Click(At::Visit);
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Arguments()); })) << "no browser started";
-    EXPECT_EQ(ReadFile(Arguments()), "1\nhttps://www.example.org/\n");
+    const auto& Started = GetParam().Started;
+    if (!Started.empty()) {
+        EXPECT_TRUE(WaitUntil([&] { return fs::exists(Arguments(Started[0])); }))
+            << "no browser started";
+        EXPECT_EQ(ReadFile(Arguments(Started[0])), "1\nhttps://www.example.org/\n");
+    } else {
+        // The click on the text is handled after the one on Visit, whose start has been
+        // made by then.
+        Click(At::AboutText);
+        EXPECT_TRUE(ShowsAgain(Main));
+    }
+    EXPECT_EQ(StartedPrograms(), Started);
     EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Window()});
+    EXPECT_TRUE(Program().Running());
 }
+
+const DesktopProgram Browser{"browser", " %u",
+                             "text/html;x-scheme-handler/http;x-scheme-handler/https;", false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, Visit,
+    testing::Values(VisitCase{"HtmlProgram", {Browser}, {{"text/html", "browser"}}, {"browser"}},
+                    VisitCase{"HttpsHandlerBeforeHtmlProgram",
+                              {{"web", " %U", "x-scheme-handler/https;", false},
+                               {"html", " %u", "text/html;", false}},
+                              {{"x-scheme-handler/https", "web"}, {"text/html", "html"}},
+                              {"web"}},
+                    VisitCase{"TerminalHttpsHandler",
+                              {{"lynx", " %u", "text/html;x-scheme-handler/https;", true}, Browser},
+                              {{"x-scheme-handler/https", "lynx"}, {"text/html", "browser"}},
+                              {"browser"}},
+                    // No browser at all, and vim the default for plain text, as its entry
+                    // has it: no HTML program, though GIO offers vim for HTML files.
+                    VisitCase{"TerminalEditorForPlainText",
+                              {{"vim", " %F", "text/plain;", true}},
+                              {{"text/plain", "vim"}},
+                              {}}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
 
 // No program for HTML files at all: the click does nothing, and no box holds up the
 // click that comes after it.

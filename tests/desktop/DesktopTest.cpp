@@ -204,8 +204,8 @@ void DesktopTest::StartWindowManager() {
 void DesktopTest::StartProgram() {
     const std::string Path = LOREM_FILLER_PROGRAM;
     if (!fs::exists(Path))
-        throw std::runtime_error(Path + " is not there: the desktop tests start the installed "
-                                        "program (cmake --install build)");
+        throw std::runtime_error(Path + " is not there: the desktop tests start the test run's "
+                                        "install of the build (the test install_for_tests)");
     ChildProcess::Options Start;
     Start.Argv = {Path};
     // What a fresh desktop session would give it, with XDG folders of its own.

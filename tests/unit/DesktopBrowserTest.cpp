@@ -19,16 +19,28 @@ const char* const URL = "https://example.org/lorem?a=1&b=2";
 // XDG_CONFIG_DIRS, so that no system-wide default slips in) all inside a temp folder.
 class TXdgDesktop {
 public:
+    TXdgDesktop() {
+        // As in every desktop's MIME database, HTML is a kind of plain text: GIO falls
+        // back from text/html to the program for text/plain.
+        WriteTextFile(Root() + "/data-dirs/mime/subclasses", "text/html text/plain\n");
+    }
     const std::string& Root() const { return FDir.Path(); }
     void AddEntry(const std::string& Id, const std::string& Exec,
-                  const std::string& MimeTypes = "text/html;") {
+                  const std::string& MimeTypes = "text/html;", const std::string& Extra = "") {
         WriteTextFile(Root() + "/data/applications/" + Id,
                       "[Desktop Entry]\nType=Application\nName=Test Browser\nExec=" + Exec +
-                          "\nMimeType=" + MimeTypes + "\n");
+                          "\nMimeType=" + MimeTypes + "\n" + Extra);
     }
+    // A script at bin/Name with the entry Name.desktop.
+    void AddProgram(const std::string& Name, const std::string& ExecTail,
+                    const std::string& MimeTypes, const std::string& Extra = "") {
+        WriteTextFile(Program(Name), "#!/bin/sh\n", true);
+        AddEntry(Name + ".desktop", Program(Name) + ExecTail, MimeTypes, Extra);
+    }
+    std::string Program(const std::string& Name) const { return Root() + "/bin/" + Name; }
     void SetDefault(const std::string& Type, const std::string& Id) {
-        WriteTextFile(Root() + "/config/mimeapps.list",
-                      "[Default Applications]\n" + Type + "=" + Id + "\n");
+        FDefaults += Type + "=" + Id + "\n";
+        WriteTextFile(Root() + "/config/mimeapps.list", "[Default Applications]\n" + FDefaults);
     }
     // In the child, before anything asks GIO.
     void Enter() const {
@@ -40,6 +52,7 @@ public:
 
 private:
     TTempDir FDir;
+    std::string FDefaults;
 };
 
 std::string ExecPath(const std::string& Path) {
@@ -88,7 +101,7 @@ TEST_P(DesktopHtmlCommand, IsTheQuotedAbsolutePathAndTheRestWithoutFieldCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, DesktopHtmlCommand,
-                         testing::Values(ValueCase{"PathAlone", "bin", "", false, ""},
+                         testing::Values(ValueCase{"PathAlone", "bin", " %u", false, ""},
                                          ValueCase{"SpaceAndSwitches", "bin dir",
                                                    " --new-window %u", false, " --new-window"},
                                          ValueCase{"FieldCodesAndQuotes", "bin",
@@ -163,23 +176,74 @@ TEST_P(DesktopWithoutHtmlProgram, OpensNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, DesktopWithoutHtmlProgram,
-    testing::Values(NoDefaultCase{"NothingInstalled", [](TXdgDesktop&) {}},
-                    NoDefaultCase{
-                        "DefaultEntryMissing",
-                        [](TXdgDesktop& D) { D.SetDefault("text/html", "absent.desktop"); }},
-                    NoDefaultCase{"ProgramMissing",
-                                  [](TXdgDesktop& D) {
-                                      D.AddEntry("gone.desktop", D.Root() + "/nowhere/browser %u");
-                                      D.SetDefault("text/html", "gone.desktop");
-                                  }},
-                    NoDefaultCase{"DefaultOnlyForText",
-                                  [](TXdgDesktop& D) {
-                                      WriteTextFile(D.Root() + "/bin/editor", "#!/bin/sh\n", true);
-                                      D.AddEntry("editor.desktop", D.Root() + "/bin/editor %f",
-                                                 "text/plain;");
-                                      D.SetDefault("text/plain", "editor.desktop");
-                                  }}),
+    testing::Values(
+        NoDefaultCase{"NothingInstalled", [](TXdgDesktop&) {}},
+        NoDefaultCase{"DefaultEntryMissing",
+                      [](TXdgDesktop& D) { D.SetDefault("text/html", "absent.desktop"); }},
+        NoDefaultCase{"ProgramMissing",
+                      [](TXdgDesktop& D) {
+                          D.AddEntry("gone.desktop", D.Root() + "/nowhere/browser %u");
+                          D.SetDefault("text/html", "gone.desktop");
+                      }},
+        NoDefaultCase{"DefaultOnlyForText",
+                      [](TXdgDesktop& D) {
+                          WriteTextFile(D.Root() + "/bin/editor", "#!/bin/sh\n", true);
+                          D.AddEntry("editor.desktop", D.Root() + "/bin/editor %f", "text/plain;");
+                          D.SetDefault("text/plain", "editor.desktop");
+                      }},
+        // As vim's entry has it.
+        NoDefaultCase{"TerminalEditorForText",
+                      [](TXdgDesktop& D) {
+                          D.AddProgram("vim", " %F", "text/plain;", "Terminal=true\n");
+                          D.SetDefault("text/plain", "vim.desktop");
+                      }},
+        NoDefaultCase{"TerminalBrowser",
+                      [](TXdgDesktop& D) {
+                          D.AddProgram("lynx", " %U", "text/html;x-scheme-handler/https;",
+                                       "Terminal=true\n");
+                          D.SetDefault("x-scheme-handler/https", "lynx.desktop");
+                          D.SetDefault("text/html", "lynx.desktop");
+                      }},
+        NoDefaultCase{"NoneTakesAddresses",
+                      [](TXdgDesktop& D) {
+                          D.AddProgram("fetch", " %f", "x-scheme-handler/https;");
+                          D.AddProgram("viewer", "", "text/html;");
+                          D.SetDefault("x-scheme-handler/https", "fetch.desktop");
+                          D.SetDefault("text/html", "viewer.desktop");
+                      }}),
     [](const auto& Info) { return std::string(Info.param.Title); });
+
+struct ChoiceCase {
+    const char* Title;
+    const char* HttpsExecTail;
+    const char* HttpsExtra;
+    const char* Expected; // "web", the https handler, or "html", the program for text/html
+    friend void PrintTo(const ChoiceCase& Case, std::ostream* Out) { *Out << Case.Title; }
+};
+
+class DesktopWebProgram : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(DesktopWebProgram, IsTheHttpsHandlerElseTheHtmlProgram) {
+    const ChoiceCase& Case = GetParam();
+    TXdgDesktop Desktop;
+    Desktop.AddProgram("web", Case.HttpsExecTail, "x-scheme-handler/https;", Case.HttpsExtra);
+    Desktop.AddProgram("html", " %u", "text/html;");
+    Desktop.SetDefault("x-scheme-handler/https", "web.desktop");
+    Desktop.SetDefault("text/html", "html.desktop");
+    const auto Value = RunInChild([&] {
+        Desktop.Enter();
+        return ReadHtmlCommand();
+    });
+    ASSERT_TRUE(Value);
+    EXPECT_EQ(*Value, "\"" + Desktop.Program(Case.Expected) + "\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DesktopWebProgram,
+                         testing::Values(ChoiceCase{"HttpsHandlerFirst", " %U", "", "web"},
+                                         ChoiceCase{"HttpsHandlerInATerminal", " %u",
+                                                    "Terminal=true\n", "html"},
+                                         ChoiceCase{"HttpsHandlerForFilesOnly", " %F", "", "html"}),
+                         [](const auto& Info) { return std::string(Info.param.Title); });
 
 struct StartCase {
     const char* Title;

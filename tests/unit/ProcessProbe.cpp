@@ -62,8 +62,8 @@ TProbeScript::TProbeScript(std::string Path, std::string ReportDir, std::vector<
     const std::string Release = FReportDir + "/release";
     if (mkfifo(Release.c_str(), 0600) != 0)
         throw std::runtime_error("mkfifo failed");
-    // Held open for reading and writing, so the script's open never blocks and its read
-    // ends only when we write or close.
+    // Held open for reading and writing, so that what we write waits in the FIFO for a
+    // script that holds it open too.
     FReleaseFd = open(Release.c_str(), O_RDWR | O_CLOEXEC);
 
     std::string Fds;
@@ -88,7 +88,9 @@ TProbeScript::TProbeScript(std::string Path, std::string ReportDir, std::vector<
                       "  for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
                       "} > \"$dir/report.tmp\"\n"
                       "mv \"$dir/report.tmp\" \"$dir/report\"\n"
-                      "read line < \"$dir/release\"\n",
+                      // Opened for reading and writing, which never blocks: once the FIFO
+                      // is gone, the script finds an empty file or none and ends at once.
+                      "read line <> \"$dir/release\"\n",
                   true);
 }
 
@@ -96,8 +98,12 @@ TProbeScript::~TProbeScript() {
     Release();
 }
 
+// The FIFO goes first: a script that opened it already reads the line from it, one that
+// comes later finds no FIFO. Either way a release made before the script is ready is
+// not lost.
 void TProbeScript::Release() {
     if (FReleaseFd >= 0) {
+        unlink((FReportDir + "/release").c_str());
         [[maybe_unused]] auto Written = write(FReleaseFd, "\n", 1);
         close(FReleaseFd);
         FReleaseFd = -1;

@@ -30,6 +30,7 @@ public:
 private:
     static const TPublished<TTestForm>& Published() {
         static const TPublished<TTestForm> Table = {
+            "TTestForm",
             {PublishedField("pnlBox", &TTestForm::pnlBox),
              PublishedField("btnGo", &TTestForm::btnGo)},
             {{"FormCreate", &TTestForm::FormCreate}, {"BoxClick", &TTestForm::BoxClick}},
@@ -114,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLayout{"bad_value", "pnlBox.Align: unknown value \"alMiddle\""},
                     BadLayout{"bad_type", "btnGo.Caption: a text is expected"},
                     BadLayout{"unknown_entry", "btnGo.event: unknown entry"},
+                    BadLayout{"properties_list", "btnGo.properties: an object is expected"},
+                    BadLayout{"form_properties_list", "frmTest.properties: an object is expected"},
+                    BadLayout{"other_form",
+                              "frmTest: a layout of \"TOtherForm\", not of \"TTestForm\""},
                     BadLayout{"duplicate_name", "btnGo: a second component of this name"},
                     BadLayout{"bad_bounds", "btnGo: bounds must be [left, top, width, height]"},
                     BadLayout{"malformed", "not a layout"},
