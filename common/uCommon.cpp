@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "Shell.h"
+#include "WinApi.h"
 
 #include <string>
 

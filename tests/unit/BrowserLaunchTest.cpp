@@ -14,7 +14,7 @@ const char* const CommandKey = "htmlfile\\shell\\open\\command";
 const char* const URL = "https://example.org/lorem?a=1&b=2";
 
 struct TStartCall {
-    HWND Owner;
+    TShellWindow Owner;
     std::optional<std::string> Operation, File, Parameters, Directory;
     int ShowCmd;
 };
@@ -28,27 +28,27 @@ class BrowserLaunch : public testing::Test {
 protected:
     void SetUp() override {
         SetDefaultRegistryBackend(Memory);
-        SetShellExecuteHandler([this](HWND Owner, const char* Operation, const char* File,
-                                      const char* Parameters, const char* Directory, int Show) {
+        SetShellStartHandler([this](TShellWindow Owner, const char* Operation, const char* File,
+                                    const char* Parameters, const char* Directory, int Show) {
             Starts.push_back(
                 {Owner, Text(Operation), Text(File), Text(Parameters), Text(Directory), Show});
-            return SE_ERR_FNF; // the result is not looked at
+            return srFileNotFound; // the result is not looked at
         });
     }
     void TearDown() override {
-        SetShellExecuteHandler(nullptr);
+        SetShellStartHandler(nullptr);
         SetDefaultRegistryBackend(nullptr);
     }
 
     void SetCommand(TRegistryValue Value) {
-        Memory->SetValue(HKEY_CLASSES_ROOT, CommandKey, "", std::move(Value));
+        Memory->SetValue(rkClassesRoot, CommandKey, "", std::move(Value));
     }
     void ExpectLookedUpOnce() {
         ASSERT_EQ(Memory->Openings().size(), 1u);
         const auto& Opening = Memory->Openings()[0];
-        EXPECT_EQ(Opening.Root, HKEY_CLASSES_ROOT);
+        EXPECT_EQ(Opening.Root, rkClassesRoot);
         EXPECT_EQ(Opening.Path, CommandKey);
-        EXPECT_EQ(Opening.Access, KEY_QUERY_VALUE);
+        EXPECT_EQ(Opening.Access, raQueryValue);
         EXPECT_FALSE(Opening.CanCreate);
         EXPECT_EQ(Memory->OpenKeys(), 0);
     }
@@ -84,30 +84,30 @@ TEST_P(BrowserLaunchPath, StartsWhatStandsBetweenTheFirstTwoQuotes) {
     EXPECT_EQ(Start.File, *Case.Path);
     EXPECT_EQ(Start.Parameters, URL) << "only the URL is passed on";
     EXPECT_EQ(Start.Directory, std::nullopt);
-    EXPECT_EQ(Start.ShowCmd, SW_SHOW);
+    EXPECT_EQ(Start.ShowCmd, scShow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, BrowserLaunchPath,
     testing::Values(
         PathCase{"QuotedPathAndSwitch",
-                 RegValue(REG_SZ, "\"C:\\Program Files\\Browser\\browser.exe\" -nohome"),
+                 RegValue(rdString, "\"C:\\Program Files\\Browser\\browser.exe\" -nohome"),
                  "C:\\Program Files\\Browser\\browser.exe"},
-        PathCase{"QuotedPathAlone", RegValue(REG_SZ, "\"/usr/bin/browser\""), "/usr/bin/browser"},
+        PathCase{"QuotedPathAlone", RegValue(rdString, "\"/usr/bin/browser\""), "/usr/bin/browser"},
         PathCase{"QuotedPathAndQuotedPlaceholder",
-                 RegValue(REG_SZ, "\"/opt/b/browser\" --new-window \"%1\""), "/opt/b/browser"},
-        PathCase{"UnquotedPathAndPlaceholder", RegValue(REG_SZ, "C:\\browser.exe %1"), ""},
-        PathCase{"UnquotedPathAndQuotedPlaceholder", RegValue(REG_SZ, "C:\\browser.exe \"%1\""),
+                 RegValue(rdString, "\"/opt/b/browser\" --new-window \"%1\""), "/opt/b/browser"},
+        PathCase{"UnquotedPathAndPlaceholder", RegValue(rdString, "C:\\browser.exe %1"), ""},
+        PathCase{"UnquotedPathAndQuotedPlaceholder", RegValue(rdString, "C:\\browser.exe \"%1\""),
                  "%1"},
-        PathCase{"NoQuotes", RegValue(REG_SZ, "browser"), ""},
-        PathCase{"SingleQuote", RegValue(REG_SZ, "\"C:\\browser.exe -nohome"), ""},
-        PathCase{"EmptyQuotes", RegValue(REG_SZ, "\"\" -x"), ""},
-        PathCase{"TextBeforeTheQuotes", RegValue(REG_SZ, "run \"/bin/b\" x"), "/bin/b"},
-        PathCase{"ExpandableAsStored", RegValue(REG_EXPAND_SZ, "\"%ProgramFiles%\\b.exe\" -x"),
+        PathCase{"NoQuotes", RegValue(rdString, "browser"), ""},
+        PathCase{"SingleQuote", RegValue(rdString, "\"C:\\browser.exe -nohome"), ""},
+        PathCase{"EmptyQuotes", RegValue(rdString, "\"\" -x"), ""},
+        PathCase{"TextBeforeTheQuotes", RegValue(rdString, "run \"/bin/b\" x"), "/bin/b"},
+        PathCase{"ExpandableAsStored", RegValue(rdExpandString, "\"%ProgramFiles%\\b.exe\" -x"),
                  "%ProgramFiles%\\b.exe"},
-        PathCase{"EndsAtNul", RegValue(REG_SZ, "\"/bin/b\0\" -x"s), ""},
-        PathCase{"EmptyValue", RegValue(REG_SZ, ""), std::nullopt},
-        PathCase{"NulFirst", RegValue(REG_SZ, "\0\"/bin/b\""s), std::nullopt},
+        PathCase{"EndsAtNul", RegValue(rdString, "\"/bin/b\0\" -x"s), ""},
+        PathCase{"EmptyValue", RegValue(rdString, ""), std::nullopt},
+        PathCase{"NulFirst", RegValue(rdString, "\0\"/bin/b\""s), std::nullopt},
         PathCase{"NoDefaultValue", TRegistryValue{}, std::nullopt}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
@@ -115,18 +115,18 @@ TEST_F(BrowserLaunch, MissingKeyStartsNothing) {
     EXPECT_FALSE(OpenURLInBrowser(URL));
     ExpectLookedUpOnce();
     EXPECT_TRUE(Starts.empty());
-    EXPECT_FALSE(Memory->KeyExists(HKEY_CLASSES_ROOT, CommandKey)) << "looked up, not created";
+    EXPECT_FALSE(Memory->KeyExists(rkClassesRoot, CommandKey)) << "looked up, not created";
 }
 
 TEST_F(BrowserLaunch, KeyWithoutQueryAccessStartsNothing) {
-    SetCommand(RegValue(REG_SZ, "\"/usr/bin/browser\""));
+    SetCommand(RegValue(rdString, "\"/usr/bin/browser\""));
     Memory->Grants = 0;
     EXPECT_FALSE(OpenURLInBrowser(URL));
     EXPECT_TRUE(Starts.empty());
 }
 
 TEST_F(BrowserLaunch, UrlIsPassedAsGiven) {
-    SetCommand(RegValue(REG_SZ, "\"/usr/bin/browser\" %1"));
+    SetCommand(RegValue(rdString, "\"/usr/bin/browser\" %1"));
     const std::string Odd = "http://example.org/a b?x=$(touch y);'q'\"z\"";
     EXPECT_TRUE(OpenURLInBrowser(String(Odd)));
     ASSERT_EQ(Starts.size(), 1u);
@@ -158,10 +158,9 @@ TEST_P(BrowserLaunchError, ReachesTheCallerWithTheKeyReleased) {
 INSTANTIATE_TEST_SUITE_P(
     Values, BrowserLaunchError,
     testing::Values(
-        ErrorCase{"WrongType", RegValue(REG_DWORD, "\1\0\0\0"s), "Invalid data type for ''"},
-        ErrorCase{"WrongTypeBinary", RegValue(REG_BINARY, "\"/bin/b\""),
-                  "Invalid data type for ''"},
-        ErrorCase{"Unreadable", TRegistryValue{TRegistryValue::Unreadable, REG_SZ, "\"/bin/b\""},
+        ErrorCase{"WrongType", RegValue(rdInteger, "\1\0\0\0"s), "Invalid data type for ''"},
+        ErrorCase{"WrongTypeBinary", RegValue(rdBinary, "\"/bin/b\""), "Invalid data type for ''"},
+        ErrorCase{"Unreadable", TRegistryValue{TRegistryValue::Unreadable, rdString, "\"/bin/b\""},
                   "Failed to get data for ''"}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 

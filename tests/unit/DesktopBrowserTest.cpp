@@ -62,8 +62,8 @@ std::string ExecPath(const std::string& Path) {
 // What TRegistry shows of the desktop's HTML command, as the browser launch opens it.
 std::string ReadHtmlCommand() {
     TRegistry Registry;
-    Registry.SetRootKey(HKEY_CLASSES_ROOT);
-    Registry.SetAccess(KEY_QUERY_VALUE);
+    Registry.SetRootKey(rkClassesRoot);
+    Registry.SetAccess(raQueryValue);
     if (!Registry.OpenKey("\\htmlfile\\shell\\open\\command", false))
         return "<absent>";
     return Registry.ReadString("").ToStdString();
@@ -120,26 +120,25 @@ TEST(DesktopRegistryTest, OnlyTheHtmlCommandKeyExistsAndOnlyForReading) {
     const auto Seen = RunInChild([&] {
         Desktop.Enter();
         std::ostringstream Out;
-        auto Opens = [&](const char* Title, HKEY Root, const char* Key, REGSAM Access,
+        auto Opens = [&](const char* Title, TRegRoot Root, const char* Key, TRegAccess Access,
                          bool CanCreate = false) {
             TRegistry Registry;
             Registry.SetRootKey(Root);
             Registry.SetAccess(Access);
             Out << Title << "=" << Registry.OpenKey(Key, CanCreate) << "\n";
         };
-        Opens("query", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open\\command", KEY_QUERY_VALUE);
-        Opens("otherCase", HKEY_CLASSES_ROOT, "\\HTMLFile\\Shell\\Open\\Command\\",
-              KEY_QUERY_VALUE);
-        Opens("read", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open\\command", KEY_READ);
-        Opens("write", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open\\command", KEY_ALL_ACCESS);
-        Opens("otherRoot", HKEY_CURRENT_USER, "\\htmlfile\\shell\\open\\command", KEY_READ);
-        Opens("otherVerb", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\print\\command", KEY_READ);
-        Opens("parent", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\open", KEY_READ);
-        Opens("create", HKEY_CLASSES_ROOT, "\\htmlfile\\shell\\edit\\command", KEY_READ, true);
+        Opens("query", rkClassesRoot, "\\htmlfile\\shell\\open\\command", raQueryValue);
+        Opens("otherCase", rkClassesRoot, "\\HTMLFile\\Shell\\Open\\Command\\", raQueryValue);
+        Opens("read", rkClassesRoot, "\\htmlfile\\shell\\open\\command", raRead);
+        Opens("write", rkClassesRoot, "\\htmlfile\\shell\\open\\command", raAllAccess);
+        Opens("otherRoot", rkCurrentUser, "\\htmlfile\\shell\\open\\command", raRead);
+        Opens("otherVerb", rkClassesRoot, "\\htmlfile\\shell\\print\\command", raRead);
+        Opens("parent", rkClassesRoot, "\\htmlfile\\shell\\open", raRead);
+        Opens("create", rkClassesRoot, "\\htmlfile\\shell\\edit\\command", raRead, true);
 
         TRegistry Registry;
-        Registry.SetRootKey(HKEY_CLASSES_ROOT);
-        Registry.SetAccess(KEY_QUERY_VALUE);
+        Registry.SetRootKey(rkClassesRoot);
+        Registry.SetAccess(raQueryValue);
         Registry.OpenKey("\\htmlfile\\shell\\open\\command", false);
         Out << "named=[" << Registry.ReadString("Name").View() << "]\n";
         return Out.str();
@@ -163,9 +162,8 @@ TEST_P(DesktopWithoutHtmlProgram, OpensNothing) {
     const auto Seen = RunInChild([&] {
         Desktop.Enter();
         int Starts = 0;
-        SetShellExecuteHandler([&](HWND, const char*, const char*, const char*, const char*, int) {
-            return ++Starts, HINSTANCE(42);
-        });
+        SetShellStartHandler([&](TShellWindow, const char*, const char*, const char*, const char*,
+                                 int) { return ++Starts, TShellResult(42); });
         const std::string Command = ReadHtmlCommand();
         const bool Result = OpenURLInBrowser(URL);
         return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);

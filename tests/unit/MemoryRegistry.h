@@ -14,26 +14,27 @@
 class TMemoryRegistry : public TRegistryBackend {
 public:
     struct TOpening {
-        HKEY Root;
+        TRegRoot Root;
         std::string Path;
-        REGSAM Access;
+        TRegAccess Access;
         bool CanCreate;
     };
 
-    void AddKey(HKEY Root, std::string_view Path) { FKeys[Id(Root, Path)]; }
-    void SetValue(HKEY Root, std::string_view Path, std::string_view Name, TRegistryValue Value) {
+    void AddKey(TRegRoot Root, std::string_view Path) { FKeys[Id(Root, Path)]; }
+    void SetValue(TRegRoot Root, std::string_view Path, std::string_view Name,
+                  TRegistryValue Value) {
         FKeys[Id(Root, Path)][Lower(Name)] = std::move(Value);
     }
-    bool KeyExists(HKEY Root, std::string_view Path) const {
+    bool KeyExists(TRegRoot Root, std::string_view Path) const {
         return FKeys.contains(Id(Root, Path));
     }
 
     // Keys refuse to open with rights beyond these, as a key without query access does.
-    REGSAM Grants = KEY_ALL_ACCESS;
+    TRegAccess Grants = raAllAccess;
     int OpenKeys() const { return *FOpenKeys; }
     const std::vector<TOpening>& Openings() const { return FOpenings; }
 
-    std::unique_ptr<TRegistryKey> OpenKey(HKEY Root, std::string_view Path, REGSAM Access,
+    std::unique_ptr<TRegistryKey> OpenKey(TRegRoot Root, std::string_view Path, TRegAccess Access,
                                           bool CanCreate) override {
         FOpenings.push_back({Root, std::string(Path), Access, CanCreate});
         auto Found = FKeys.find(Id(Root, Path));
@@ -72,7 +73,7 @@ private:
                        [](unsigned char C) { return static_cast<char>(std::tolower(C)); });
         return Out;
     }
-    static std::string Id(HKEY Root, std::string_view Path) {
+    static std::string Id(TRegRoot Root, std::string_view Path) {
         return std::to_string(Root) + ":" + Lower(Path);
     }
 
@@ -81,6 +82,6 @@ private:
     std::shared_ptr<int> FOpenKeys = std::make_shared<int>(0);
 };
 
-inline TRegistryValue RegValue(std::uint32_t Type, std::string Data) {
+inline TRegistryValue RegValue(TRegDataType Type, std::string Data) {
     return {TRegistryValue::Present, Type, std::move(Data)};
 }

@@ -21,7 +21,7 @@ class RegistryRead : public testing::TestWithParam<ReadCase> {};
 TEST_P(RegistryRead, ReadsStringsAsStoredAndRefusesTheRest) {
     const ReadCase& Case = GetParam();
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->SetValue(HKEY_CURRENT_USER, KeyPath, Case.Name, Case.Value);
+    Memory->SetValue(rkCurrentUser, KeyPath, Case.Name, Case.Value);
     TRegistry Registry(Memory);
     ASSERT_TRUE(Registry.OpenKey(String("\\") + KeyPath, false));
     if (!Case.Raises) {
@@ -42,26 +42,25 @@ using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Values, RegistryRead,
     testing::Values(
-        ReadCase{"Plain", RegValue(REG_SZ, "abc"), "", "abc", false},
-        ReadCase{"PlainWithTerminator", RegValue(REG_SZ, "abc\0"s), "", "abc", false},
-        ReadCase{"EndsAtFirstNul", RegValue(REG_SZ, "ab\0cd\0"s), "", "ab", false},
-        ReadCase{"Empty", RegValue(REG_SZ, ""), "", "", false},
-        ReadCase{"ExpandableIsNotExpanded", RegValue(REG_EXPAND_SZ, "%HOME%\\x \"%1\""), "",
+        ReadCase{"Plain", RegValue(rdString, "abc"), "", "abc", false},
+        ReadCase{"PlainWithTerminator", RegValue(rdString, "abc\0"s), "", "abc", false},
+        ReadCase{"EndsAtFirstNul", RegValue(rdString, "ab\0cd\0"s), "", "ab", false},
+        ReadCase{"Empty", RegValue(rdString, ""), "", "", false},
+        ReadCase{"ExpandableIsNotExpanded", RegValue(rdExpandString, "%HOME%\\x \"%1\""), "",
                  "%HOME%\\x \"%1\"", false},
-        ReadCase{"NamedValue", RegValue(REG_SZ, "v"), "Name", "v", false},
-        ReadCase{"Dword", RegValue(REG_DWORD, "\1\0\0\0"s), "", "Invalid data type for ''", true},
-        ReadCase{"Binary", RegValue(REG_BINARY, "abc"), "Blob", "Invalid data type for 'Blob'",
-                 true},
-        ReadCase{"NoType", RegValue(REG_NONE, ""), "", "Invalid data type for ''", true},
-        ReadCase{"Unreadable", TRegistryValue{TRegistryValue::Unreadable, REG_SZ, "x"}, "",
+        ReadCase{"NamedValue", RegValue(rdString, "v"), "Name", "v", false},
+        ReadCase{"Dword", RegValue(rdInteger, "\1\0\0\0"s), "", "Invalid data type for ''", true},
+        ReadCase{"Binary", RegValue(rdBinary, "abc"), "Blob", "Invalid data type for 'Blob'", true},
+        ReadCase{"NoType", RegValue(rdUnknown, ""), "", "Invalid data type for ''", true},
+        ReadCase{"Unreadable", TRegistryValue{TRegistryValue::Unreadable, rdString, "x"}, "",
                  "Failed to get data for ''", true},
-        ReadCase{"UnreadableNamed", TRegistryValue{TRegistryValue::Unreadable, REG_SZ, ""}, "Path",
-                 "Failed to get data for 'Path'", true}),
+        ReadCase{"UnreadableNamed", TRegistryValue{TRegistryValue::Unreadable, rdString, ""},
+                 "Path", "Failed to get data for 'Path'", true}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
 TEST(RegistryTest, ErrorsAreProgramExceptions) {
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->SetValue(HKEY_CURRENT_USER, KeyPath, "", RegValue(REG_DWORD, "\0\0\0\0"));
+    Memory->SetValue(rkCurrentUser, KeyPath, "", RegValue(rdInteger, "\0\0\0\0"));
     TRegistry Registry(Memory);
     ASSERT_TRUE(Registry.OpenKey("\\Software\\Lorem", false));
     EXPECT_THROW(Registry.ReadString(""), Exception);
@@ -69,7 +68,7 @@ TEST(RegistryTest, ErrorsAreProgramExceptions) {
 
 TEST(RegistryTest, MissingValueOrNoOpenKeyReadsEmpty) {
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->SetValue(HKEY_CURRENT_USER, KeyPath, "Other", RegValue(REG_SZ, "x"));
+    Memory->SetValue(rkCurrentUser, KeyPath, "Other", RegValue(rdString, "x"));
     TRegistry Registry(Memory);
     EXPECT_TRUE(Registry.ReadString("Other").IsEmpty());
     ASSERT_TRUE(Registry.OpenKey("\\Software\\Lorem", false));
@@ -79,21 +78,21 @@ TEST(RegistryTest, MissingValueOrNoOpenKeyReadsEmpty) {
 
 TEST(RegistryTest, OpensWithItsRootAndAccess) {
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->AddKey(HKEY_CLASSES_ROOT, KeyPath);
+    Memory->AddKey(rkClassesRoot, KeyPath);
     TRegistry Registry(Memory);
-    EXPECT_EQ(Registry.RootKey(), HKEY_CURRENT_USER);
-    EXPECT_EQ(Registry.Access(), KEY_ALL_ACCESS);
-    EXPECT_FALSE(Registry.OpenKey("\\Software\\Lorem", false)) << "not under HKEY_CURRENT_USER";
+    EXPECT_EQ(Registry.RootKey(), rkCurrentUser);
+    EXPECT_EQ(Registry.Access(), raAllAccess);
+    EXPECT_FALSE(Registry.OpenKey("\\Software\\Lorem", false)) << "not under rkCurrentUser";
 
-    Registry.SetRootKey(HKEY_CLASSES_ROOT);
-    Registry.SetAccess(KEY_QUERY_VALUE);
+    Registry.SetRootKey(rkClassesRoot);
+    Registry.SetAccess(raQueryValue);
     ASSERT_TRUE(Registry.OpenKey("\\Software\\Lorem\\", false));
     EXPECT_EQ(Registry.CurrentPath().View(), KeyPath);
     ASSERT_EQ(Memory->Openings().size(), 2u);
     const auto& Last = Memory->Openings().back();
-    EXPECT_EQ(Last.Root, HKEY_CLASSES_ROOT);
+    EXPECT_EQ(Last.Root, rkClassesRoot);
     EXPECT_EQ(Last.Path, KeyPath);
-    EXPECT_EQ(Last.Access, KEY_QUERY_VALUE);
+    EXPECT_EQ(Last.Access, raQueryValue);
     EXPECT_FALSE(Last.CanCreate);
 }
 
@@ -101,26 +100,26 @@ TEST(RegistryTest, MissingKeyIsNotCreatedUnlessAsked) {
     auto Memory = std::make_shared<TMemoryRegistry>();
     TRegistry Registry(Memory);
     EXPECT_FALSE(Registry.OpenKey("\\Software\\Lorem", false));
-    EXPECT_FALSE(Memory->KeyExists(HKEY_CURRENT_USER, KeyPath));
+    EXPECT_FALSE(Memory->KeyExists(rkCurrentUser, KeyPath));
     EXPECT_EQ(Memory->OpenKeys(), 0);
     EXPECT_TRUE(Registry.OpenKey("\\Software\\Lorem", true));
-    EXPECT_TRUE(Memory->KeyExists(HKEY_CURRENT_USER, KeyPath));
+    EXPECT_TRUE(Memory->KeyExists(rkCurrentUser, KeyPath));
 }
 
 TEST(RegistryTest, KeyRefusingTheAccessDoesNotOpen) {
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->AddKey(HKEY_CURRENT_USER, KeyPath);
-    Memory->Grants = KEY_QUERY_VALUE;
+    Memory->AddKey(rkCurrentUser, KeyPath);
+    Memory->Grants = raQueryValue;
     TRegistry Registry(Memory);
     EXPECT_FALSE(Registry.OpenKey("\\Software\\Lorem", false));
-    Registry.SetAccess(KEY_QUERY_VALUE);
+    Registry.SetAccess(raQueryValue);
     EXPECT_TRUE(Registry.OpenKey("\\Software\\Lorem", false));
 }
 
 TEST(RegistryTest, OneKeyOpenAtATimeAndClosedOnEveryExit) {
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->AddKey(HKEY_CURRENT_USER, "Software");
-    Memory->AddKey(HKEY_CURRENT_USER, KeyPath);
+    Memory->AddKey(rkCurrentUser, "Software");
+    Memory->AddKey(rkCurrentUser, KeyPath);
     {
         TRegistry Registry(Memory);
         ASSERT_TRUE(Registry.OpenKey("\\Software", false));
@@ -136,9 +135,9 @@ TEST(RegistryTest, OneKeyOpenAtATimeAndClosedOnEveryExit) {
         EXPECT_EQ(Memory->OpenKeys(), 0);
         Registry.CloseKey();
         ASSERT_TRUE(Registry.OpenKey("\\Software", false));
-        Registry.SetRootKey(HKEY_CURRENT_USER);
+        Registry.SetRootKey(rkCurrentUser);
         EXPECT_EQ(Memory->OpenKeys(), 1) << "the same root keeps the key";
-        Registry.SetRootKey(HKEY_CLASSES_ROOT);
+        Registry.SetRootKey(rkClassesRoot);
         EXPECT_EQ(Memory->OpenKeys(), 0);
         ASSERT_TRUE(Registry.OpenKey("Software", true));
         EXPECT_EQ(Memory->OpenKeys(), 1);
@@ -148,7 +147,7 @@ TEST(RegistryTest, OneKeyOpenAtATimeAndClosedOnEveryExit) {
 
 TEST(RegistryTest, DefaultBackendCanBeReplaced) {
     auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->SetValue(HKEY_CURRENT_USER, KeyPath, "", RegValue(REG_SZ, "here"));
+    Memory->SetValue(rkCurrentUser, KeyPath, "", RegValue(rdString, "here"));
     SetDefaultRegistryBackend(Memory);
     {
         TRegistry Registry;

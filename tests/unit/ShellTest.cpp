@@ -21,8 +21,8 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
     const std::string Parameters =
         "http://example.org/a b?x=1&y=$(touch " + Marker + ");'q'\"z\" *";
 
-    const HINSTANCE Result =
-        ShellExecuteA(nullptr, "open", Probe.Path().c_str(), Parameters.c_str(), nullptr, SW_SHOW);
+    const TShellResult Result =
+        ShellStart(nullptr, "open", Probe.Path().c_str(), Parameters.c_str(), nullptr, scShow);
     EXPECT_GT(Result, 32);
     EXPECT_FALSE(HasChildren()) << "the go-between is reaped, the program is not ours";
 
@@ -43,8 +43,7 @@ TEST_F(ShellExecuteTest, EmptyParametersPassNoArgument) {
     for (const char* Parameters : {static_cast<const char*>(nullptr), ""}) {
         TTempDir Reports;
         TProbeScript Probe(Dir.Path() + "/probe.sh", Reports.Path(), {});
-        ASSERT_GT(ShellExecuteA(nullptr, nullptr, Probe.Path().c_str(), Parameters, "", SW_SHOW),
-                  32);
+        ASSERT_GT(ShellStart(nullptr, nullptr, Probe.Path().c_str(), Parameters, "", scShow), 32);
         const auto Report = Probe.WaitForReport();
         ASSERT_TRUE(Report);
         EXPECT_TRUE(Report->Args.empty());
@@ -55,7 +54,7 @@ TEST_F(ShellExecuteTest, RunsInTheGivenDirectory) {
     TProbeScript Probe(Dir.Path() + "/probe.sh", Dir.Path() + "/report", {});
     WriteTextFile(Dir.Path() + "/work/x", "");
     const std::string Work = Dir.Path() + "/work";
-    ASSERT_GT(ShellExecuteA(nullptr, "open", Probe.Path().c_str(), "u", Work.c_str(), SW_SHOW), 32);
+    ASSERT_GT(ShellStart(nullptr, "open", Probe.Path().c_str(), "u", Work.c_str(), scShow), 32);
     const auto Report = Probe.WaitForReport();
     ASSERT_TRUE(Report);
     EXPECT_EQ(Report->WorkingDir, Work);
@@ -66,7 +65,7 @@ struct FailureCase {
     const char* Operation;
     const char* File; // under the test's folder, unless empty
     const char* Directory;
-    HINSTANCE Expected;
+    TShellResult Expected;
     friend void PrintTo(const FailureCase& Case, std::ostream* Out) { *Out << Case.Title; }
 };
 
@@ -82,8 +81,8 @@ TEST_P(ShellExecuteFailure, StartsNothingAndSaysNothing) {
 
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    const HINSTANCE Result = ShellExecuteA(nullptr, Case.Operation, File.c_str(),
-                                           "http://example.org/", Case.Directory, SW_SHOW);
+    const TShellResult Result = ShellStart(nullptr, Case.Operation, File.c_str(),
+                                           "http://example.org/", Case.Directory, scShow);
     const std::string Out = testing::internal::GetCapturedStdout();
     const std::string Err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Result, Case.Expected);
@@ -95,30 +94,30 @@ TEST_P(ShellExecuteFailure, StartsNothingAndSaysNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, ShellExecuteFailure,
-    testing::Values(FailureCase{"EmptyPath", "open", "", nullptr, SE_ERR_FNF},
-                    FailureCase{"MissingFile", "open", "missing", nullptr, SE_ERR_FNF},
-                    FailureCase{"MissingFolder", "open", "nowhere/b", nullptr, SE_ERR_FNF},
-                    FailureCase{"FileAsFolder", "open", "plain.txt/b", nullptr, SE_ERR_PNF},
-                    FailureCase{"NotExecutable", "open", "plain.txt", nullptr, SE_ERR_ACCESSDENIED},
-                    FailureCase{"Folder", "open", "report", nullptr, SE_ERR_ACCESSDENIED},
-                    FailureCase{"NoKnownFormat", "open", "noformat", nullptr, ERROR_BAD_FORMAT},
+    testing::Values(FailureCase{"EmptyPath", "open", "", nullptr, srFileNotFound},
+                    FailureCase{"MissingFile", "open", "missing", nullptr, srFileNotFound},
+                    FailureCase{"MissingFolder", "open", "nowhere/b", nullptr, srFileNotFound},
+                    FailureCase{"FileAsFolder", "open", "plain.txt/b", nullptr, srPathNotFound},
+                    FailureCase{"NotExecutable", "open", "plain.txt", nullptr, srAccessDenied},
+                    FailureCase{"Folder", "open", "report", nullptr, srAccessDenied},
+                    FailureCase{"NoKnownFormat", "open", "noformat", nullptr, srBadFormat},
                     FailureCase{"MissingDirectory", "open", "probe.sh", "/nonexistent/dir",
-                                SE_ERR_FNF},
-                    FailureCase{"OtherVerb", "print", "probe.sh", nullptr, SE_ERR_NOASSOC}),
+                                srFileNotFound},
+                    FailureCase{"OtherVerb", "print", "probe.sh", nullptr, srNoAssociation}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
 TEST(ShellExecuteHandlerTest, ReplacesTheStartAndCanBePutBack) {
     std::string Seen;
-    SetShellExecuteHandler(
-        [&](HWND, const char* Operation, const char* File, const char*, const char*, int Show) {
-            Seen = std::string(Operation) + " " + File + " " + std::to_string(Show);
-            return HINSTANCE(33);
-        });
-    EXPECT_EQ(ShellExecuteA(nullptr, "open", "/nonexistent", nullptr, nullptr, SW_SHOW), 33);
+    SetShellStartHandler([&](TShellWindow, const char* Operation, const char* File, const char*,
+                             const char*, int Show) {
+        Seen = std::string(Operation) + " " + File + " " + std::to_string(Show);
+        return TShellResult(33);
+    });
+    EXPECT_EQ(ShellStart(nullptr, "open", "/nonexistent", nullptr, nullptr, scShow), 33);
     EXPECT_EQ(Seen, "open /nonexistent 5");
-    SetShellExecuteHandler(nullptr);
-    EXPECT_EQ(ShellExecuteA(nullptr, "open", "/nonexistent", nullptr, nullptr, SW_SHOW),
-              SE_ERR_FNF);
+    SetShellStartHandler(nullptr);
+    EXPECT_EQ(ShellStart(nullptr, "open", "/nonexistent", nullptr, nullptr, scShow),
+              srFileNotFound);
 }
 
 } // namespace

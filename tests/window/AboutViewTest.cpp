@@ -187,7 +187,7 @@ class VisitTest : public AboutViewTest, public testing::WithParamInterface<Visit
 protected:
     void TearDown() override {
         SetDefaultRegistryBackend(nullptr);
-        SetShellExecuteHandler(nullptr);
+        SetShellStartHandler(nullptr);
         AboutViewTest::TearDown();
     }
 };
@@ -196,15 +196,15 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
     const VisitCase& Case = GetParam();
     auto Registry = std::make_shared<TMemoryRegistry>();
     if (Case.KeyPresent)
-        Registry->SetValue(HKEY_CLASSES_ROOT, "htmlfile\\shell\\open\\command", "", Case.Value);
+        Registry->SetValue(rkClassesRoot, "htmlfile\\shell\\open\\command", "", Case.Value);
     SetDefaultRegistryBackend(Registry);
     std::vector<std::pair<std::string, std::string>> Started;
-    SetShellExecuteHandler(
-        [&](HWND, const char* Verb, const char* File, const char* Parameters, const char*, int) {
-            EXPECT_STREQ(Verb, "open");
-            Started.emplace_back(File, Parameters);
-            return HINSTANCE(42);
-        });
+    SetShellStartHandler([&](TShellWindow, const char* Verb, const char* File,
+                             const char* Parameters, const char*, int) {
+        EXPECT_STREQ(Verb, "open");
+        Started.emplace_back(File, Parameters);
+        return TShellResult(42);
+    });
     std::vector<String> Boxes;
     Application->OnShowMessageBox = [&](const String&, const String& Text) {
         Boxes.push_back(Text);
@@ -232,19 +232,19 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Registry, VisitTest,
                          testing::Values(VisitCase{"QuotedPath",
-                                                   {TRegistryValue::Present, REG_SZ,
+                                                   {TRegistryValue::Present, rdString,
                                                     "\"/opt/web/browser\" -osint -url \"%1\""},
                                                    true,
                                                    "/opt/web/browser",
                                                    nullptr},
                                          VisitCase{"NoKey", {}, false, nullptr, nullptr},
                                          VisitCase{"WrongType",
-                                                   {TRegistryValue::Present, REG_DWORD, "1234"},
+                                                   {TRegistryValue::Present, rdInteger, "1234"},
                                                    true,
                                                    nullptr,
                                                    "Invalid data type for ''"},
                                          VisitCase{"Unreadable",
-                                                   {TRegistryValue::Unreadable, REG_SZ, ""},
+                                                   {TRegistryValue::Unreadable, rdString, ""},
                                                    true,
                                                    nullptr,
                                                    "Failed to get data for ''"}),

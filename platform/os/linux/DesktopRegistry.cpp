@@ -69,7 +69,7 @@ public:
     TRegistryValue QueryValue(std::string_view Name) const override {
         if (!Name.empty())
             return {};
-        return {TRegistryValue::Present, REG_SZ, FCommand};
+        return {TRegistryValue::Present, rdString, FCommand};
     }
 
 private:
@@ -128,14 +128,18 @@ std::string DesktopHtmlOpenCommand() {
 
 } // namespace
 
-std::unique_ptr<TRegistryKey> TDesktopRegistry::OpenKey(HKEY Root, std::string_view Path,
-                                                        REGSAM Access, bool /*CanCreate*/) {
-    if (Root != HKEY_CLASSES_ROOT || !SameText(Path, "htmlfile\\shell\\open\\command"))
+std::unique_ptr<TRegistryKey> TDesktopRegistry::OpenKey(TRegRoot Root, std::string_view Path,
+                                                        TRegAccess Access, bool /*CanCreate*/) {
+    if (Root != rkClassesRoot || !SameText(Path, "htmlfile\\shell\\open\\command"))
         return nullptr;
-    if ((Access & ~KEY_READ) != 0)
+    if ((Access & ~raRead) != 0)
         return nullptr;
     std::string Command = DesktopHtmlOpenCommand();
     if (Command.empty())
         return nullptr;
     return std::make_unique<THtmlOpenCommandKey>(std::move(Command));
+}
+
+std::shared_ptr<TRegistryBackend> SystemRegistryBackend() {
+    return std::make_shared<TDesktopRegistry>();
 }

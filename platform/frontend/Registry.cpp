@@ -1,7 +1,5 @@
 #include "Registry.h"
 
-#include "DesktopRegistry.h"
-
 #include <utility>
 
 namespace {
@@ -28,8 +26,8 @@ void SetDefaultRegistryBackend(std::shared_ptr<TRegistryBackend> Backend) {
 std::shared_ptr<TRegistryBackend> DefaultRegistryBackend() {
     if (ReplacedBackend())
         return ReplacedBackend();
-    static const auto Desktop = std::make_shared<TDesktopRegistry>();
-    return Desktop;
+    static const auto System = SystemRegistryBackend();
+    return System;
 }
 
 TRegistry::TRegistry()
@@ -42,7 +40,7 @@ TRegistry::~TRegistry() {
     CloseKey();
 }
 
-void TRegistry::SetRootKey(HKEY Value) {
+void TRegistry::SetRootKey(TRegRoot Value) {
     if (Value != FRootKey) {
         CloseKey();
         FRootKey = Value;
@@ -77,7 +75,7 @@ String TRegistry::ReadString(const String& Name) {
     case TRegistryValue::Present:
         break;
     }
-    if (Value.Type != REG_SZ && Value.Type != REG_EXPAND_SZ)
+    if (Value.Type != rdString && Value.Type != rdExpandString)
         throw ERegistryException(String("Invalid data type for '") + Name.View() + "'");
     const std::string_view Text(Value.Data);
     return String(Text.substr(0, Text.find('\0')));

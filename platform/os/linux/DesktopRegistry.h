@@ -10,6 +10,6 @@
 // Read only.
 class TDesktopRegistry : public TRegistryBackend {
 public:
-    std::unique_ptr<TRegistryKey> OpenKey(HKEY Root, std::string_view Path, REGSAM Access,
+    std::unique_ptr<TRegistryKey> OpenKey(TRegRoot Root, std::string_view Path, TRegAccess Access,
                                           bool CanCreate) override;
 };

@@ -1,3 +1,5 @@
+// The POSIX start of a program: fork twice, exec, report exec's failure through a pipe.
+
 #include "Shell.h"
 
 #include <cerrno>
@@ -13,31 +15,26 @@
 
 namespace {
 
-TShellExecuteHandler& CurrentHandler() {
-    static TShellExecuteHandler Handler;
-    return Handler;
-}
-
 // Any value above 32 says the program was started.
-constexpr HINSTANCE Started = 42;
+constexpr TShellResult Started = 42;
 
-HINSTANCE ResultOf(int Error) {
+TShellResult ResultOf(int Error) {
     switch (Error) {
     case ENOENT:
-        return SE_ERR_FNF;
+        return srFileNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-        return SE_ERR_PNF;
+        return srPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-        return SE_ERR_ACCESSDENIED;
+        return srAccessDenied;
     case ENOEXEC:
-        return ERROR_BAD_FORMAT;
+        return srBadFormat;
     default:
-        return SE_ERR_OOM;
+        return srOutOfMemory;
     }
 }
 
@@ -70,7 +67,7 @@ HINSTANCE ResultOf(int Error) {
     Fail(ReportFd);
 }
 
-HINSTANCE StartDetached(const char* File, const char* Parameters, const char* Directory) {
+TShellResult StartDetached(const char* File, const char* Parameters, const char* Directory) {
     // Everything the children need is made before fork.
     char* Argv[] = {const_cast<char*>(File), const_cast<char*>(Parameters), nullptr};
     if (!Parameters || !*Parameters)
@@ -82,7 +79,7 @@ HINSTANCE StartDetached(const char* File, const char* Parameters, const char* Di
 
     int Report[2];
     if (pipe2(Report, O_CLOEXEC) != 0)
-        return SE_ERR_OOM;
+        return srOutOfMemory;
     const pid_t Middle = fork();
     if (Middle == 0) {
         // A new session, and a parent that is gone at once: the program is adopted by
@@ -99,7 +96,7 @@ HINSTANCE StartDetached(const char* File, const char* Parameters, const char* Di
     close(Report[1]);
     if (Middle < 0) {
         close(Report[0]);
-        return SE_ERR_OOM;
+        return srOutOfMemory;
     }
     while (waitpid(Middle, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -117,17 +114,12 @@ HINSTANCE StartDetached(const char* File, const char* Parameters, const char* Di
 
 } // namespace
 
-HINSTANCE ShellExecuteA(HWND Owner, const char* Operation, const char* File, const char* Parameters,
-                        const char* Directory, int ShowCmd) {
-    if (CurrentHandler())
-        return CurrentHandler()(Owner, Operation, File, Parameters, Directory, ShowCmd);
+// The program decides how it shows itself, and an owner window means nothing to it.
+TShellResult SystemShellStart(TShellWindow, const char* Operation, const char* File,
+                              const char* Parameters, const char* Directory, int) {
     if (Operation && *Operation && std::string_view(Operation) != "open")
-        return SE_ERR_NOASSOC;
+        return srNoAssociation;
     if (!File || !*File)
-        return SE_ERR_FNF;
+        return srFileNotFound;
     return StartDetached(File, Parameters, Directory);
-}
-
-void SetShellExecuteHandler(TShellExecuteHandler Handler) {
-    CurrentHandler() = std::move(Handler);
 }

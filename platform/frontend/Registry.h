@@ -10,21 +10,26 @@
 
 // The registry as the program reads it: a tree of keys under a few roots, each key
 // holding named values. Where the values come from is a backend's business.
+//
+// The names are the front end's own, so that a backend can include <windows.h> beside
+// this; the numbers are the Windows registry's. WinApi.h gives them the API's names.
 
-using HKEY = std::uint32_t;
-inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000;
-inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001;
+enum TRegRoot : std::uint32_t { rkClassesRoot = 0x80000000, rkCurrentUser = 0x80000001 };
 
-using REGSAM = std::uint32_t;
-inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
-inline constexpr REGSAM KEY_READ = 0x20019;
-inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+// Access rights, as a mask.
+using TRegAccess = std::uint32_t;
+inline constexpr TRegAccess raQueryValue = 0x0001;
+inline constexpr TRegAccess raRead = 0x20019;
+inline constexpr TRegAccess raAllAccess = 0xF003F;
 
-inline constexpr std::uint32_t REG_NONE = 0;
-inline constexpr std::uint32_t REG_SZ = 1;
-inline constexpr std::uint32_t REG_EXPAND_SZ = 2;
-inline constexpr std::uint32_t REG_BINARY = 3;
-inline constexpr std::uint32_t REG_DWORD = 4;
+// The type a value is stored with.
+enum TRegDataType : std::uint32_t {
+    rdUnknown = 0,
+    rdString = 1,
+    rdExpandString = 2,
+    rdBinary = 3,
+    rdInteger = 4
+};
 
 class ERegistryException : public Exception {
 public:
@@ -35,7 +40,7 @@ public:
 struct TRegistryValue {
     enum TState { Absent, Unreadable, Present };
     TState State = Absent;
-    std::uint32_t Type = REG_NONE;
+    TRegDataType Type = rdUnknown;
     std::string Data;
 };
 
@@ -52,12 +57,15 @@ public:
     virtual ~TRegistryBackend() = default;
     // Path is absolute under Root, its parts separated by "\" (no leading one). Returns
     // nullptr when the key does not exist (and is not to be created) or refuses Access.
-    virtual std::unique_ptr<TRegistryKey> OpenKey(HKEY Root, std::string_view Path, REGSAM Access,
-                                                  bool CanCreate) = 0;
+    virtual std::unique_ptr<TRegistryKey> OpenKey(TRegRoot Root, std::string_view Path,
+                                                  TRegAccess Access, bool CanCreate) = 0;
 };
 
-// The backend every TRegistry made without one uses: the desktop's unless replaced.
-// nullptr puts the desktop's back.
+// The operating system's registry, from its backend (os/).
+std::shared_ptr<TRegistryBackend> SystemRegistryBackend();
+
+// The backend every TRegistry made without one uses: the system's unless replaced.
+// nullptr puts the system's back.
 void SetDefaultRegistryBackend(std::shared_ptr<TRegistryBackend> Backend);
 std::shared_ptr<TRegistryBackend> DefaultRegistryBackend();
 
@@ -70,11 +78,11 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    HKEY RootKey() const { return FRootKey; }
+    TRegRoot RootKey() const { return FRootKey; }
     // A different root closes the open key.
-    void SetRootKey(HKEY Value);
-    REGSAM Access() const { return FAccess; }
-    void SetAccess(REGSAM Value) { FAccess = Value; }
+    void SetRootKey(TRegRoot Value);
+    TRegAccess Access() const { return FAccess; }
+    void SetAccess(TRegAccess Value) { FAccess = Value; }
     const String& CurrentPath() const { return FCurrentPath; }
 
     // A key starting with "\" is taken from the root, any other from the open key. On
@@ -90,6 +98,6 @@ private:
     std::shared_ptr<TRegistryBackend> FBackend;
     std::unique_ptr<TRegistryKey> FCurrentKey;
     String FCurrentPath;
-    HKEY FRootKey = HKEY_CURRENT_USER;
-    REGSAM FAccess = KEY_ALL_ACCESS;
+    TRegRoot FRootKey = rkCurrentUser;
+    TRegAccess FAccess = raAllAccess;
 };
