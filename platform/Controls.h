@@ -18,6 +18,9 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// A form's frame, or whether a control has a border (bsNone or bsSingle).
+enum TBorderStyle { bsNone, bsSingle, bsDialog };
+
 // Colours the layout names; each stands for a role of the desktop's palette, so the
 // window follows light and dark themes: clBtnFace is the window colour, clWindow the
 // base colour of text pages. Text is drawn in the colour the palette pairs with them.

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-enum TBorderStyle { bsNone, bsSingle, bsDialog };
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter };
 
@@ -46,6 +45,11 @@ struct TLayoutBindings {
     std::vector<String> FieldNames;
 };
 
+class TForm;
+// Creates the components of the embedded layout Name on Form and binds them and their
+// events through Bindings. The layout reader (platform/layout) does this.
+void ReadFormLayout(TForm& Form, const String& Name, const TLayoutBindings& Bindings);
+
 class TForm : public TWinControl {
 public:
     ~TForm() override;
@@ -53,6 +57,8 @@ public:
     int ClientWidth() const { return Width(); }
     int ClientHeight() const { return Height(); }
     void SetClientSize(int AWidth, int AHeight);
+    void SetClientWidth(int Value) { SetClientSize(Value, ClientHeight()); }
+    void SetClientHeight(int Value) { SetClientSize(ClientWidth(), Value); }
 
     TFormStyle FormStyle() const { return FFormStyle; }
     // Switching stay-on-top only changes the stacking: the live window is not
@@ -72,8 +78,8 @@ public:
 protected:
     TForm();
 
-    // Creates the components of the layout resource Name and binds them and their
-    // events to the form's published fields and handlers. Anything unknown is an error.
+    // Creates the components of the embedded layout Name and binds them and their events
+    // to the form's published fields and handlers. Anything unknown is an error.
     template <class TFormClass>
     void LoadLayout(const String& Name, const TPublished<TFormClass>& Table) {
         auto& Self = static_cast<TFormClass&>(*this);
@@ -96,14 +102,13 @@ protected:
                         [&Self, Handler = M.Handler](TObject* Sender) { (Self.*Handler)(Sender); };
             return {};
         };
-        LoadLayoutResource(Name, Bindings);
+        ReadFormLayout(*this, Name, Bindings);
     }
 
     void CaptionChanged() override;
     void UpdateHandleGeometry() override;
 
 private:
-    void LoadLayoutResource(const String& Name, const TLayoutBindings& Bindings);
     void ApplyWindowFlags();
     void CloseEvent();
 

@@ -125,6 +125,7 @@ void TMemo::SetScrollBars(TScrollStyle Value) {
                                                         : Qt::ScrollBarAlwaysOff);
 }
 
-void TMemo::SetBorderStyle(bool Single) {
-    View(this)->setFrameStyle(Single ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+void TMemo::SetBorderStyle(TBorderStyle Value) {
+    View(this)->setFrameStyle(Value != bsNone ? QFrame::StyledPanel | QFrame::Sunken
+                                              : QFrame::NoFrame);
 }

@@ -56,7 +56,7 @@ public:
     void SetReadOnly(bool Value);
     void SetWordWrap(bool Value);
     void SetScrollBars(TScrollStyle Value);
-    void SetBorderStyle(bool Single);
+    void SetBorderStyle(TBorderStyle Value);
     // Memos here only show text, so Enter always goes on to the window; the setting is
     // accepted for layouts that state it.
     void SetWantReturns(bool) {}
