@@ -8,6 +8,7 @@
 
 #include "FillText.h"
 #include "MemoView.h"
+#include "QtWidgetSet.h"
 #include "SourceText.h"
 #include "uF_lorem.h"
 
@@ -63,7 +64,7 @@ double FreshWrite(std::size_t Length) {
 }
 
 QWidget* Widget(const TControl* Control) {
-    return Control->Handle();
+    return QtWidget(Control->Handle());
 }
 
 TMemoView* Display() {

@@ -106,7 +106,7 @@ TEST_F(AboutViewTest, TheCoveredAmountStaysReachableByTab) {
     ClickAt(Form->SpeedButton1);
     ASSERT_TRUE(AboutViewShown());
     QWidget* Focus = QApplication::focusWidget();
-    QTest::keyClick(Focus ? Focus : Form->Handle(), Qt::Key_Tab);
+    QTest::keyClick(Focus ? Focus : W(Form), Qt::Key_Tab);
     ASSERT_TRUE(W(Form->edtAmount)->hasFocus() ||
                 W(Form->edtAmount)->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
@@ -171,7 +171,7 @@ TEST_F(AboutViewTest, HiddenButtonsTakeNoAccessKeys) {
     EXPECT_FALSE(static_cast<QPushButton*>(W(Form->btnGenerate))->isDown());
     EXPECT_FALSE(static_cast<QPushButton*>(W(Form->btnClose))->isDown());
     EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
-    EXPECT_TRUE(Form->Handle()->isVisible());
+    EXPECT_TRUE(W(Form)->isVisible());
     EXPECT_TRUE(AboutViewShown());
 }
 

@@ -17,7 +17,7 @@ protected:
     // Every widget that a walk down the accessibility tree from the window reaches.
     std::vector<QObject*> Reachable() const {
         std::vector<QObject*> Found;
-        std::vector<QAccessibleInterface*> Pending = {Accessible(Form->Handle())};
+        std::vector<QAccessibleInterface*> Pending = {Accessible(W(Form))};
         while (!Pending.empty()) {
             QAccessibleInterface* Node = Pending.back();
             Pending.pop_back();
@@ -74,8 +74,8 @@ TEST_F(AccessibilityTest, EveryControlIsReachableWithItsNameAndRole) {
         SCOPED_TRACE(Control);
         const TControl* C = Find(Control);
         ASSERT_NE(C, nullptr);
-        EXPECT_NE(std::find(Tree.begin(), Tree.end(), C->Handle()), Tree.end());
-        QAccessibleInterface* Node = Accessible(C->Handle());
+        EXPECT_NE(std::find(Tree.begin(), Tree.end(), W(C)), Tree.end());
+        QAccessibleInterface* Node = Accessible(W(C));
         EXPECT_EQ(Node->text(QAccessible::Name), QString::fromLatin1(Name));
         EXPECT_EQ(Node->role(), Role);
     }
@@ -121,8 +121,8 @@ TEST_P(AccessibleNames, ComeFromTheCaptionUnlessGiven) {
     TButton Button(nullptr);
     Button.SetAccessibleName(Given);
     Button.SetCaption(Caption);
-    EXPECT_EQ(Button.Handle()->accessibleName(), QString::fromLatin1(Expected));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(Button.Handle())->text(QAccessible::Name),
+    EXPECT_EQ(W(&Button)->accessibleName(), QString::fromLatin1(Expected));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(W(&Button))->text(QAccessible::Name),
               QString::fromLatin1(Expected));
 }
 

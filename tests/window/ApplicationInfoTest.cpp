@@ -15,7 +15,7 @@ TEST_F(ApplicationInfoTest, ReportsItsVersionAndDesktopEntry) {
 }
 
 TEST_F(ApplicationInfoTest, WindowShowsTheProgramsIcon) {
-    const QIcon Icon = Form->Handle()->windowIcon();
+    const QIcon Icon = W(Form)->windowIcon();
     ASSERT_FALSE(Icon.isNull());
     // Drawn from the SVG at any size the title bar or the task bar asks for.
     for (int Size : {16, 32, 48, 256}) {

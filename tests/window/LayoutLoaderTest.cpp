@@ -1,5 +1,6 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "QtWidgetSet.h"
 #include "StdCtrls.h"
 
 #include <QTest>
@@ -48,7 +49,7 @@ TEST(LayoutLoaderTest, BindsComponentsAndHandlersByName) {
     EXPECT_EQ(Form.pnlBox->Width(), 200);
     Application->Dispatch(Form.OnCreate, &Form);
     EXPECT_EQ(Form.Created, 1);
-    QTest::mouseClick(Form.btnGo->Handle(), Qt::LeftButton);
+    QTest::mouseClick(QtWidget(Form.btnGo->Handle()), Qt::LeftButton);
     EXPECT_EQ(Form.Clicks, 1);
 }
 
@@ -77,7 +78,7 @@ TEST(DispatchTest, EveryErrorEndsInTheErrorBox) {
         SCOPED_TRACE(What);
         Boxes.clear();
         Form.OnBoxClick = Raise;
-        QTest::mouseClick(Form.btnGo->Handle(), Qt::LeftButton);
+        QTest::mouseClick(QtWidget(Form.btnGo->Handle()), Qt::LeftButton);
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0], Box);
     }

@@ -20,13 +20,13 @@
 namespace {
 
 QRadioButton* Preset(TRadioGroup* Group, int Index) {
-    return Group->Handle()->findChildren<QRadioButton*>().at(Index);
+    return W(Group)->findChildren<QRadioButton*>().at(Index);
 }
 
 void SetSpinText(TSpinEdit* Spin, const QString& Text) {
-    auto* Edit = Spin->Handle()->findChild<QLineEdit*>();
+    auto* Edit = W(Spin)->findChild<QLineEdit*>();
     Edit->selectAll();
-    QTest::keyClicks(Spin->Handle(), Text);
+    QTest::keyClicks(W(Spin), Text);
 }
 
 TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
@@ -37,7 +37,7 @@ TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
     EXPECT_TRUE(Preset(Form->RadioGroup1, 1)->isChecked());
     EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
     EXPECT_TRUE(Form->cbxAllwaysTop->Checked());
-    EXPECT_TRUE(Form->Handle()->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(W(Form)->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(W(Form->pnlInfo)->isVisible());
     EXPECT_TRUE(W(Form->pnlTop)->isVisible());
     EXPECT_TRUE(W(Form->pnlLorem)->isVisible());
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
 }
 
 TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
-    QWidget* Window = Form->Handle();
+    QWidget* Window = W(Form);
     EXPECT_EQ(Window->size(), QSize(408, 378));
     EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
     const Qt::WindowFlags Flags = Window->windowHandle()->flags();
@@ -88,8 +88,8 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
         auto* Control = dynamic_cast<TControl*>(*It);
         ASSERT_NE(Control, nullptr);
         EXPECT_EQ(Control->Parent()->Name(), Parent);
-        EXPECT_EQ(Control->Handle()->geometry(), Rect);
-        EXPECT_EQ(Control->Handle()->parentWidget(), Control->Parent()->Handle());
+        EXPECT_EQ(W(Control)->geometry(), Rect);
+        EXPECT_EQ(W(Control)->parentWidget(), W(Control->Parent()));
     }
 }
 
@@ -104,9 +104,9 @@ TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) 
     // The free sixth cell, in window coordinates, holds the spin edit, drawn above the panel.
     const QRect SixthCell(QPoint(5 + 73, 6 + 56), QSize(65, 21));
     EXPECT_TRUE(SixthCell.adjusted(0, -1, 0, 0).contains(W(Form->edtAmount)->geometry()));
-    EXPECT_EQ(Form->Handle()->childAt(100, 70), W(Form->edtAmount)->childAt(22, 9)
-                                                    ? W(Form->edtAmount)->childAt(22, 9)
-                                                    : W(Form->edtAmount));
+    EXPECT_EQ(W(Form)->childAt(100, 70), W(Form->edtAmount)->childAt(22, 9)
+                                             ? W(Form->edtAmount)->childAt(22, 9)
+                                             : W(Form->edtAmount));
 }
 
 TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
@@ -412,11 +412,11 @@ TEST_F(MainWindowTest, TheStandardErrorBoxIsACriticalBoxWithTheTitleAndOk) {
     EXPECT_EQ(Box.Text, "The disk is full.");
     EXPECT_EQ(Box.Icon, QMessageBox::Critical);
     EXPECT_EQ(Box.Buttons, QMessageBox::Ok);
-    EXPECT_TRUE(Form->Handle()->isVisible());
+    EXPECT_TRUE(W(Form)->isVisible());
 }
 
 TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
-    QWidget* Window = Form->Handle();
+    QWidget* Window = W(Form);
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     const WId Id = Window->winId();
     const QRect Geometry = Window->geometry();
@@ -436,7 +436,7 @@ TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
     QTest::mouseClick(W(Form->btnClose), Qt::LeftButton);
-    EXPECT_FALSE(Form->Handle()->isVisible());
+    EXPECT_FALSE(W(Form)->isVisible());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 namespace {
 
 TMemoView* View(const TControl* Memo) {
-    return static_cast<TMemoView*>(Memo->Handle());
+    return static_cast<TMemoView*>(W(Memo));
 }
 
 using MemoTest = MainWindowTest;

@@ -48,7 +48,7 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
     Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
         Boxes.emplace_back(Caption, Text);
     };
-    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     const QByteArray Before = ClipboardBytes();
     Check(Before.size() == 500, "the first Generate of 500 put 500 characters on the clipboard");
 
@@ -59,7 +59,7 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
     Check(setrlimit(RLIMIT_AS, &Limits) == 0, "the address space is limited");
 
     Form->edtAmount->SetValue(2147483647);
-    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     Check(Boxes.size() == 1, "one error box is shown");
     Check(!Boxes.empty() && Boxes[0].first == "Lorem Filler", "the box's caption");
     Check(!Boxes.empty() && Boxes[0].second == "Out of memory.", "the box's text");
@@ -71,7 +71,7 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
 
     // The program carries on.
     Form->edtAmount->SetValue(500);
-    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     const String Expected = GenerateFillText(SourceText, 500);
     Check(Form->mmoLorem->Text() == Expected, "the next Generate of 500 shows the text");
     Check(ClipboardBytes() == QByteArray(Expected.Data(), 500), "and puts it on the clipboard");

@@ -119,14 +119,14 @@ protected:
 
     // The window as drawn, one image pixel per window pixel.
     QImage Render() const {
-        QImage Image = Form->Handle()->grab().toImage();
-        return Image.scaled(Form->Handle()->size());
+        QImage Image = W(Form)->grab().toImage();
+        return Image.scaled(W(Form)->size());
     }
     QRect InWindow(const TControl* Control, QRect Local) const {
-        return Local.translated(W(Control)->mapTo(Form->Handle(), QPoint(0, 0)));
+        return Local.translated(W(Control)->mapTo(W(Form), QPoint(0, 0)));
     }
     QPoint InWindow(const TControl* Control, QPoint Local) const {
-        return W(Control)->mapTo(Form->Handle(), Local);
+        return W(Control)->mapTo(W(Form), Local);
     }
     QColor Role(QPalette::ColorRole Role, QPalette::ColorGroup Group = QPalette::Active) const {
         return GetParam().Palette().color(Group, Role);

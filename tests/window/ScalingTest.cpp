@@ -128,24 +128,24 @@ const ControlRect Layout[] = {
 };
 
 TEST_F(ScalingTest, RunsOnAScaledScreen) {
-    EXPECT_DOUBLE_EQ(Form->Handle()->devicePixelRatioF(), Factor);
-    EXPECT_DOUBLE_EQ(Form->Handle()->screen()->devicePixelRatio(), Factor);
+    EXPECT_DOUBLE_EQ(W(Form)->devicePixelRatioF(), Factor);
+    EXPECT_DOUBLE_EQ(W(Form)->screen()->devicePixelRatio(), Factor);
 }
 
 TEST_F(ScalingTest, LayoutKeepsItsPixelsAndScalesInDevicePixels) {
-    QWidget* Window = Form->Handle();
+    QWidget* Window = W(Form);
     EXPECT_EQ(Window->size(), QSize(408, 378));
     EXPECT_EQ(Window->grab().size(), DevicePixels(QSize(408, 378), Factor));
     for (const auto& [Name, Rect] : Layout) {
         SCOPED_TRACE(Name);
         const TControl* Control = Find(Name);
         ASSERT_NE(Control, nullptr);
-        EXPECT_EQ(Control->Handle()->geometry(), Rect);
-        EXPECT_EQ(Control->Handle()->grab().size(), DevicePixels(Rect.size(), Factor));
-        EXPECT_DOUBLE_EQ(Control->Handle()->devicePixelRatioF(), Factor);
+        EXPECT_EQ(W(Control)->geometry(), Rect);
+        EXPECT_EQ(W(Control)->grab().size(), DevicePixels(Rect.size(), Factor));
+        EXPECT_DOUBLE_EQ(W(Control)->devicePixelRatioF(), Factor);
     }
     // Fonts are given in pixels and so grow with the screen's scale as well.
-    const QFont Font = Form->Label1->Handle()->font();
+    const QFont Font = W(Form->Label1)->font();
     EXPECT_EQ(Font.pixelSize(), 11);
     const QSize Ink1 = InkSize(Font, "Copy Buffer:", 1.0);
     const QSize Ink = InkSize(Font, "Copy Buffer:", Factor);
@@ -153,19 +153,18 @@ TEST_F(ScalingTest, LayoutKeepsItsPixelsAndScalesInDevicePixels) {
 }
 
 TEST_F(ScalingTest, WindowFitsTheScreen) {
-    const QRect Screen = Form->Handle()->screen()->availableGeometry();
-    EXPECT_TRUE(Screen.contains(Form->Handle()->frameGeometry()))
-        << "window " << Form->Handle()->frameGeometry().width() << "x"
-        << Form->Handle()->frameGeometry().height() << " on a screen of " << Screen.width() << "x"
-        << Screen.height();
+    const QRect Screen = W(Form)->screen()->availableGeometry();
+    EXPECT_TRUE(Screen.contains(W(Form)->frameGeometry()))
+        << "window " << W(Form)->frameGeometry().width() << "x" << W(Form)->frameGeometry().height()
+        << " on a screen of " << Screen.width() << "x" << Screen.height();
 }
 
 TEST_F(ScalingTest, NoCaptionIsCutOff) {
     std::vector<QWidget*> Captioned;
     for (TComponent* Child : Form->Components())
         if (auto* Control = dynamic_cast<TControl*>(Child))
-            if (!CaptionOf(Control->Handle()).isEmpty())
-                Captioned.push_back(Control->Handle());
+            if (!CaptionOf(W(Control)).isEmpty())
+                Captioned.push_back(W(Control));
     for (QRadioButton* Item : W(Form->RadioGroup1)->findChildren<QRadioButton*>())
         Captioned.push_back(Item);
     ASSERT_EQ(Captioned.size(), 13u);

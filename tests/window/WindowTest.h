@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtWidgetSet.h"
 #include "uF_lorem.h"
 
 #include <QApplication>
@@ -9,8 +10,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// The Qt widget that shows a control.
+inline QWidget* W(const TControl* Control) {
+    return QtWidget(Control->Handle());
+}
+
 inline QString SpinText(TSpinEdit* Spin) {
-    return Spin->Handle()->findChild<QLineEdit*>()->text();
+    return W(Spin)->findChild<QLineEdit*>()->text();
 }
 
 // A freshly started main window for each test, shown as the program shows it.
@@ -21,9 +27,9 @@ protected:
         Application->CreateForm(frmLorem);
         Form = frmLorem;
         Form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Handle()));
-        QApplication::setActiveWindow(Form->Handle());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Handle()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(W(Form)));
+        QApplication::setActiveWindow(W(Form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(W(Form)));
     }
     void TearDown() override {
         delete frmLorem;
@@ -38,15 +44,13 @@ protected:
     }
     static void SetClipboard(const QString& Text) { QGuiApplication::clipboard()->setText(Text); }
 
-    static QWidget* W(const TControl* Control) { return Control->Handle(); }
-
     // Clicks as the window system delivers them: to whatever lies at that point.
     void ClickAt(const QWidget* Widget, QPoint Where) {
-        const QPoint InWindow = Widget->mapTo(Form->Handle(), Where);
-        QTest::mouseClick(Form->Handle()->windowHandle(), Qt::LeftButton, {}, InWindow);
+        const QPoint InWindow = Widget->mapTo(W(Form), Where);
+        QTest::mouseClick(W(Form)->windowHandle(), Qt::LeftButton, {}, InWindow);
     }
-    void ClickAt(const TControl* Control, QPoint Where) { ClickAt(Control->Handle(), Where); }
-    void ClickAt(const TControl* Control) { ClickAt(Control, Control->Handle()->rect().center()); }
+    void ClickAt(const TControl* Control, QPoint Where) { ClickAt(W(Control), Where); }
+    void ClickAt(const TControl* Control) { ClickAt(Control, W(Control)->rect().center()); }
 
     // A key as the X server delivers it to the window, with its text: Delete brings
     // U+007F and BackSpace U+0008, Ctrl with a letter that letter's control code, Alt with
@@ -77,8 +81,8 @@ protected:
         return {};
     }
     void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
-        QTest::sendKeyEvent(QTest::Click, Form->Handle()->windowHandle(), Key,
-                            X11Text(Key, Modifiers), Modifiers);
+        QTest::sendKeyEvent(QTest::Click, W(Form)->windowHandle(), Key, X11Text(Key, Modifiers),
+                            Modifiers);
     }
 
     TfrmLorem* Form = nullptr;

@@ -10,5 +10,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Application->Initialize(argc, argv);
-    return RUN_ALL_TESTS();
+    const int Result = RUN_ALL_TESTS();
+    // As the program's message loop does when it ends.
+    Application->Finalize();
+    return Result;
 }

@@ -7,8 +7,8 @@ class TSpeedButton : public TControl {
 public:
     explicit TSpeedButton(TComponent* AOwner);
 
-    void SetFlat(bool Value);
+    void SetFlat(bool Value) { FButton->SetFlat(Value); }
 
-protected:
-    void CaptionChanged() override;
+private:
+    TWSSpeedButton* FButton;
 };

@@ -7,35 +7,28 @@
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
-
-protected:
-    void CaptionChanged() override;
 };
 
 class TButton : public TControl {
 public:
     explicit TButton(TComponent* AOwner);
-
-protected:
-    void CaptionChanged() override;
 };
-
-enum TLeftRight { taLeftJustify, taRightJustify };
 
 class TCheckBox : public TControl {
 public:
     explicit TCheckBox(TComponent* AOwner);
 
-    bool Checked() const;
-    void SetChecked(bool Value);
+    bool Checked() const { return FCheckBox->Checked(); }
+    void SetChecked(bool Value) { FCheckBox->SetChecked(Value); }
     // taLeftJustify puts the caption left of the box.
-    void SetAlignment(TLeftRight Value);
+    void SetAlignment(TLeftRight Value) { FCheckBox->SetAlignment(Value); }
 
-protected:
-    void CaptionChanged() override;
+private:
+    // Every change of the mark is a click.
+    void Changed() override { Click(); }
+
+    TWSCheckBox* FCheckBox;
 };
-
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A multi-line text box. Its text is one shared String: reading it, handing it to
 // another memo or copying all of it to the clipboard copies no characters.
@@ -48,19 +41,20 @@ public:
     // The text as lines, each ended by a line break.
     void SetLines(const std::vector<String>& Lines);
 
-    void SelectAll();
+    void SelectAll() { FMemo->SelectAll(); }
     // Puts the selection on the clipboard as plain text; an empty selection leaves the
     // clipboard as it was.
     void CopyToClipboard();
 
-    void SetReadOnly(bool Value);
-    void SetWordWrap(bool Value);
-    void SetScrollBars(TScrollStyle Value);
-    void SetBorderStyle(TBorderStyle Value);
+    void SetReadOnly(bool Value) { FMemo->SetReadOnly(Value); }
+    void SetWordWrap(bool Value) { FMemo->SetWordWrap(Value); }
+    void SetScrollBars(TScrollStyle Value) { FMemo->SetScrollBars(Value); }
+    void SetBorderStyle(TBorderStyle Value) { FMemo->SetBorderStyle(Value); }
     // Memos here only show text, so Enter always goes on to the window; the setting is
     // accepted for layouts that state it.
     void SetWantReturns(bool) {}
 
 private:
+    TWSMemo* FMemo;
     String FText;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// Inside the platform layer only.
+// Inside the Qt widget set only.
 
 #include <QMouseEvent>
 

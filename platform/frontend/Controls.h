@@ -1,67 +1,23 @@
 #pragma once
 
-#include "String.h"
+#include "Classes.h"
+#include "WidgetSet.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
-class QWidget;
 class TWinControl;
-
-class TObject {
-public:
-    virtual ~TObject() = default;
-};
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
-// A form's frame, or whether a control has a border (bsNone or bsSingle).
-enum TBorderStyle { bsNone, bsSingle, bsDialog };
-
-// Colours the layout names; each stands for a role of the desktop's palette, so the
-// window follows light and dark themes: clBtnFace is the window colour, clWindow the
-// base colour of text pages. Text is drawn in the colour the palette pairs with them.
-enum TColor { clDefault, clBtnFace, clWindow };
-
-struct TFont {
-    String Name;
-    int Height = 0; // negative: character height in pixels, as the layout gives it
-    bool Bold = false;
-};
-
-// A component owns the components created with it as owner and frees them with itself.
-class TComponent : public TObject {
-public:
-    explicit TComponent(TComponent* AOwner);
-    ~TComponent() override;
-    TComponent(const TComponent&) = delete;
-    TComponent& operator=(const TComponent&) = delete;
-
-    const String& Name() const { return FName; }
-    void SetName(const String& Value) { FName = Value; }
-    TComponent* Owner() const { return FOwner; }
-    const std::vector<TComponent*>& Components() const { return FComponents; }
-
-protected:
-    void DestroyComponents();
-
-private:
-    String FName;
-    TComponent* FOwner;
-    std::vector<TComponent*> FComponents;
-};
-
-// A visible control. Each control owns one widget of the toolkit (its Handle); the
-// handle is created with the control and placed by Parent, bounds and alignment.
-class TControl : public TComponent {
+// A visible control. Each control owns one handle, made by the widget set, and tells it
+// what to show; the handle tells the control what the user did.
+class TControl : public TComponent, protected virtual TWSControlEvents {
 public:
     ~TControl() override;
 
     TWinControl* Parent() const { return FParent; }
-    virtual void SetParent(TWinControl* Value);
+    void SetParent(TWinControl* Value);
 
     int Left() const { return FLeft; }
     int Top() const { return FTop; }
@@ -74,7 +30,7 @@ public:
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
 
-    bool Enabled() const;
+    bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
 
     TAlign Align() const { return FAlign; }
@@ -85,34 +41,42 @@ public:
 
     // What assistive technology calls the control: the caption without its access-key
     // marker, unless a description of its own is given (for controls without a caption).
+    const String& AccessibleName() const { return FShownName; }
     void SetAccessibleName(const String& Value);
 
+    // The control's own font, else its parent's.
+    TFont Font() const;
     void SetFont(const TFont& Value);
     void SetColor(TColor Value);
 
     TNotifyEvent OnClick;
 
-    QWidget* Handle() const { return FHandle; }
+    // The widget set's handle, which only the widget set looks into.
+    TWSControl* Handle() const { return FHandle.get(); }
 
 protected:
-    TControl(TComponent* AOwner, QWidget* AHandle);
+    explicit TControl(TComponent* AOwner);
+    // Each class of control makes its handle in its constructor and hands it over here.
+    void SetHandle(std::unique_ptr<TWSControl> AHandle);
 
     // Runs OnClick through the application's single dispatch point.
     void Click();
-    virtual void CaptionChanged() {}
+    void Clicked() override { Click(); }
     virtual void BoundsChanged() {}
-    virtual void UpdateHandleGeometry();
 
 private:
     void UpdateAccessibleName();
 
-    QWidget* FHandle;
+    std::unique_ptr<TWSControl> FHandle;
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     bool FVisible = true;
+    bool FEnabled = true;
     TAlign FAlign = alNone;
     String FCaption;
     String FAccessibleName;
+    String FShownName;
+    std::unique_ptr<TFont> FFont;
 
     friend class TWinControl;
 };

@@ -1,41 +1,20 @@
 #include "Controls.h"
 
-#include "Fonts.h"
 #include "Forms.h"
-#include "QtString.h"
-
-#include <QAbstractScrollArea>
-#include <QWidget>
 
 #include <algorithm>
 
-TComponent::TComponent(TComponent* AOwner)
-    : FOwner(AOwner) {
-    if (FOwner)
-        FOwner->FComponents.push_back(this);
-}
-
-TComponent::~TComponent() {
-    DestroyComponents();
-    if (FOwner)
-        std::erase(FOwner->FComponents, this);
-}
-
-void TComponent::DestroyComponents() {
-    // Newest first: children go before the containers they were placed in.
-    while (!FComponents.empty())
-        delete FComponents.back();
-}
-
-TControl::TControl(TComponent* AOwner, QWidget* AHandle)
-    : TComponent(AOwner)
-    , FHandle(AHandle) {}
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner) {}
 
 TControl::~TControl() {
     DestroyComponents();
     if (FParent)
         std::erase(FParent->FControls, this);
-    delete FHandle;
+}
+
+void TControl::SetHandle(std::unique_ptr<TWSControl> AHandle) {
+    FHandle = std::move(AHandle);
 }
 
 void TControl::SetParent(TWinControl* Value) {
@@ -44,11 +23,11 @@ void TControl::SetParent(TWinControl* Value) {
     if (FParent)
         std::erase(FParent->FControls, this);
     FParent = Value;
-    FHandle->setParent(Value ? Value->Handle() : nullptr);
+    FHandle->SetParent(Value ? Value->Handle() : nullptr);
     if (FParent) {
         FParent->FControls.push_back(this);
-        UpdateHandleGeometry();
-        FHandle->setVisible(FVisible);
+        FHandle->SetBounds({FLeft, FTop, FWidth, FHeight});
+        FHandle->SetVisible(FVisible);
         FParent->AlignControls();
     }
 }
@@ -58,12 +37,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
-    UpdateHandleGeometry();
+    FHandle->SetBounds({FLeft, FTop, FWidth, FHeight});
     BoundsChanged();
-}
-
-void TControl::UpdateHandleGeometry() {
-    FHandle->setGeometry(FLeft, FTop, FWidth, FHeight);
 }
 
 void TControl::SetVisible(bool Value) {
@@ -71,22 +46,14 @@ void TControl::SetVisible(bool Value) {
         return;
     FVisible = Value;
     if (FParent) {
-        // Hiding takes the focus from a control inside and gives it to none: the form
-        // keeps it, where Qt would hand it to the next control (a covered one, maybe).
-        QWidget* Focus = FHandle->window()->focusWidget();
-        if (!Value && Focus && (Focus == FHandle || FHandle->isAncestorOf(Focus)))
-            Focus->clearFocus();
-        FHandle->setVisible(Value);
+        FHandle->SetVisible(Value);
         FParent->AlignControls();
     }
 }
 
-bool TControl::Enabled() const {
-    return FHandle->isEnabled();
-}
-
 void TControl::SetEnabled(bool Value) {
-    FHandle->setEnabled(Value);
+    FEnabled = Value;
+    FHandle->SetEnabled(Value);
 }
 
 void TControl::SetAlign(TAlign Value) {
@@ -99,7 +66,7 @@ void TControl::SetAlign(TAlign Value) {
 
 void TControl::SetCaption(const String& Value) {
     FCaption = Value;
-    CaptionChanged();
+    FHandle->SetCaption(Value);
     UpdateAccessibleName();
 }
 
@@ -112,41 +79,42 @@ namespace {
 
 // "&Exit" reads as "Exit": an ampersand marks the next letter as the access key, and
 // "&&" stands for one ampersand.
-QString StripHotkey(const QString& Caption) {
-    QString Result;
+String StripHotkey(std::string_view Caption) {
+    std::string Result;
     Result.reserve(Caption.size());
-    for (qsizetype I = 0; I < Caption.size(); ++I) {
-        if (Caption[I] == u'&' && ++I == Caption.size())
+    for (std::size_t I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] == '&' && ++I == Caption.size())
             break;
-        Result.append(Caption[I]);
+        Result += Caption[I];
     }
-    return Result;
+    return String(Result);
 }
 
 } // namespace
 
 void TControl::UpdateAccessibleName() {
-    FHandle->setAccessibleName(FAccessibleName.IsEmpty() ? StripHotkey(ToQString(FCaption))
-                                                         : ToQString(FAccessibleName));
+    FShownName = FAccessibleName.IsEmpty() ? StripHotkey(FCaption.View()) : FAccessibleName;
+    FHandle->SetAccessibleName(FShownName);
+}
+
+TFont TControl::Font() const {
+    if (FFont)
+        return *FFont;
+    return FParent ? FParent->Font() : TFont();
 }
 
 void TControl::SetFont(const TFont& Value) {
-    FHandle->setFont(MakeFont(Value));
+    FFont = std::make_unique<TFont>(Value);
+    FHandle->SetFont(Value);
 }
 
 void TControl::SetColor(TColor Value) {
-    if (Value == clDefault)
-        return;
-    // A role rather than a fixed colour, so that the control follows the palette. The
-    // face of forms and dialogs is the palette's window colour, whose text colour the
-    // labels, check boxes and radio buttons on it are drawn in; clWindow is the page of
-    // an edit control.
-    const QPalette::ColorRole Role = Value == clWindow ? QPalette::Base : QPalette::Window;
-    FHandle->setBackgroundRole(Role);
-    FHandle->setAutoFillBackground(true);
-    // A scrolling control's page is its viewport, which paints its own background.
-    if (auto* Area = qobject_cast<QAbstractScrollArea*>(FHandle))
-        Area->viewport()->setBackgroundRole(Role);
+    if (Value != clDefault)
+        FHandle->SetColor(Value);
+}
+
+void TControl::Click() {
+    Application->Dispatch(OnClick, this);
 }
 
 TWinControl::~TWinControl() {
@@ -156,7 +124,7 @@ TWinControl::~TWinControl() {
     // taken out of this one before it goes.
     for (TControl* C : FControls) {
         C->FParent = nullptr;
-        C->FHandle->setParent(nullptr);
+        C->FHandle->SetParent(nullptr);
     }
 }
 
@@ -197,8 +165,4 @@ void TWinControl::AlignControls() {
                 C->SetBounds(L, T, std::max(0, R - L), std::max(0, B - T));
             }
         }
-}
-
-void TControl::Click() {
-    Application->Dispatch(OnClick, this);
 }

@@ -105,31 +105,27 @@ protected:
         ReadFormLayout(*this, Name, Bindings);
     }
 
-    void CaptionChanged() override;
-    void UpdateHandleGeometry() override;
-
 private:
-    void ApplyWindowFlags();
-    void CloseEvent();
+    // The main form's close ends the message loop.
+    void Closed() override;
 
+    TWSForm* FForm;
     TFormStyle FFormStyle = fsNormal;
-    TBorderStyle FBorderStyle = bsSingle;
     TPosition FPosition = poDesigned;
     int FTextHeight = 13;
-
-    friend class TFormWidget;
 };
 
+// The program's one application object: it owns the forms and runs the message loop
+// through the widget set.
 class TApplication : public TComponent {
-    friend class TForm;
-
 public:
     TApplication();
     ~TApplication() override;
 
-    // Starts the toolkit. Exits with a one-line message when there is no display.
+    // Starts the widget set. Exits with a one-line message when there is no display.
     void Initialize(int& Argc, char** Argv);
-    // Frees the forms and stops the toolkit; Run does this when the loop ends.
+    // Frees the forms and stops the widget set; Run does this when the loop ends, and the
+    // end of the program when nothing did.
     void Finalize();
 
     const String& Title() const { return FTitle; }
@@ -162,19 +158,16 @@ public:
     std::function<void(const String& Caption, const String& Text)> OnShowMessageBox;
 
 private:
+    friend class TForm;
     void AddForm(TForm* Form);
     // A form whose layout does not load is a fault of the program: say so and stop.
     [[noreturn]] void CannotCreateForm(const char* Message);
     void FormDestroyed(TForm* Form);
 
+    TWidgetSet& FWidgetSet;
     String FTitle;
     TForm* FMainForm = nullptr;
-    std::unique_ptr<struct TApplicationToolkit> FToolkit;
 };
-
-using TCursor = short;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crHourGlass = -11;
 
 class TScreen {
 public:
@@ -186,5 +179,7 @@ private:
     TCursor FCursor = crDefault;
 };
 
-extern TApplication* Application;
-extern TScreen* Screen;
+// The program's application and screen: objects of static storage, made before main and
+// finished after it (the widget set outlives them).
+extern TApplication* const Application;
+extern TScreen* const Screen;

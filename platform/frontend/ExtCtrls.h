@@ -4,8 +4,6 @@
 
 #include <vector>
 
-enum TBevelCut { bvNone, bvLowered, bvRaised };
-
 class TPanel : public TWinControl {
 public:
     explicit TPanel(TComponent* AOwner);
@@ -16,6 +14,7 @@ protected:
     int BevelSize() const override { return FBevelOuter == bvNone ? 0 : 1; }
 
 private:
+    TWSPanel* FPanel;
     TBevelCut FBevelOuter = bvRaised;
 };
 
@@ -28,27 +27,23 @@ public:
     void SetItems(const std::vector<String>& Value);
     int Columns() const { return FColumns; }
     void SetColumns(int Value);
+    // -1 when no item is selected.
     int ItemIndex() const;
     void SetItemIndex(int Value);
 
-    // Where item Index sits inside the group, as Left, Top, Width, Height.
-    struct TRect {
-        int Left, Top, Width, Height;
-    };
+    // Where item Index sits inside the group.
     TRect ItemRect(int Index) const;
 
 protected:
-    void CaptionChanged() override;
-    void BoundsChanged() override { ArrangeButtons(); }
+    void BoundsChanged() override { ArrangeItems(); }
 
 private:
-    void ArrangeButtons();
-    void UpdateTabStop();
-    // Moves the focus and the selection Step items on from item Index, round the ends.
-    void StepFrom(int Index, int Step);
+    // A move of the selection to another item is a click.
+    void Changed() override;
+    void ArrangeItems();
 
+    TWSRadioGroup* FGroup;
     std::vector<String> FItems;
     int FColumns = 1;
     int FItemIndex = -1;
-    class QButtonGroup* FGroup;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-// Inside the platform layer only.
+// Inside the Qt widget set only.
 
-#include "Controls.h"
+#include "Graphics.h"
 
 #include <QFont>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Inside the platform layer only: Strings and Qt's byte arrays share one buffer.
+// Inside the Qt widget set only: Strings and Qt's byte arrays share one buffer.
 
 #include "String.h"
 

@@ -1,0 +1,146 @@
+#include "Forms.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+TApplication TheApplication;
+TScreen TheScreen;
+} // namespace
+
+TApplication* const Application = &TheApplication;
+TScreen* const Screen = &TheScreen;
+
+TForm::TForm()
+    : TWinControl(Application) {
+    auto Handle = WidgetSet().CreateForm(*this);
+    FForm = Handle.get();
+    SetHandle(std::move(Handle));
+}
+
+TForm::~TForm() {
+    Application->FormDestroyed(this);
+}
+
+void TForm::SetClientSize(int AWidth, int AHeight) {
+    SetBounds(Left(), Top(), AWidth, AHeight);
+}
+
+void TForm::SetBorderStyle(TBorderStyle Value) {
+    FForm->SetBorderStyle(Value);
+}
+
+void TForm::SetFormStyle(TFormStyle Value) {
+    if (Value == FFormStyle)
+        return;
+    FFormStyle = Value;
+    FForm->SetStayOnTop(Value == fsStayOnTop);
+}
+
+void TForm::Show() {
+    FForm->Show(FPosition == poScreenCenter);
+}
+
+void TForm::Close() {
+    FForm->Close();
+}
+
+void TForm::Closed() {
+    if (Application->MainForm() == this)
+        WidgetSet().Quit();
+}
+
+// Made first, the widget set is finished last.
+TApplication::TApplication()
+    : TComponent(nullptr)
+    , FWidgetSet(WidgetSet()) {}
+
+TApplication::~TApplication() {
+    Finalize();
+}
+
+void TApplication::Initialize(int& Argc, char** Argv) {
+    FWidgetSet.Initialize(Argc, Argv);
+}
+
+void TApplication::Finalize() {
+    DestroyComponents();
+    FMainForm = nullptr;
+    FWidgetSet.Finalize();
+}
+
+void TApplication::SetTitle(const String& Value) {
+    FTitle = Value;
+    FWidgetSet.SetTitle(Value);
+}
+
+void TApplication::FormDestroyed(TForm* Form) {
+    if (FMainForm == Form)
+        FMainForm = nullptr;
+}
+
+void TApplication::AddForm(TForm* Form) {
+    if (!FMainForm)
+        FMainForm = Form;
+}
+
+void TApplication::CannotCreateForm(const char* Message) {
+    std::fprintf(stderr, "%s: cannot create the window: %s\n", FTitle.ToStdString().c_str(),
+                 Message);
+    std::exit(EXIT_FAILURE);
+}
+
+void TApplication::Run() {
+    if (FMainForm) {
+        FMainForm->Show();
+        FWidgetSet.Run();
+    }
+    Finalize();
+}
+
+void TApplication::Dispatch(const TNotifyEvent& Handler, TObject* Sender) {
+    if (!Handler)
+        return;
+    try {
+        Handler(Sender);
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
+void TApplication::HandleException(std::exception_ptr Error) {
+    try {
+        String Message;
+        try {
+            std::rethrow_exception(Error);
+        } catch (const Exception& E) {
+            Message = E.Message();
+        } catch (const std::bad_alloc&) {
+            Message = "Out of memory";
+        } catch (const std::exception& E) {
+            Message = E.what();
+        } catch (...) {
+            Message = "Unknown error";
+        }
+        ShowException(Message);
+    } catch (...) {
+        // Not even the box could be shown; the program carries on all the same.
+    }
+}
+
+void TApplication::ShowException(const String& Message) {
+    const String Text = ErrorBoxText(Message);
+    if (OnShowMessageBox) {
+        OnShowMessageBox(FTitle, Text);
+        return;
+    }
+    FWidgetSet.ShowErrorBox(FTitle, Text, FMainForm ? FMainForm->Handle() : nullptr);
+}
+
+void TScreen::SetCursor(TCursor Value) {
+    if (Value == FCursor)
+        return;
+    FCursor = Value;
+    WidgetSet().SetCursor(Value);
+}

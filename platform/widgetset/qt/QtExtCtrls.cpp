@@ -1,0 +1,119 @@
+#include "QtExtCtrls.h"
+
+#include <QKeyEvent>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace {
+
+// An item of a radio group: its whole cell takes the click, and the arrow keys step
+// through the items in their order rather than by where they stand on the screen.
+class TRadioItemWidget : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+    std::function<void(int Step)> Step;
+
+protected:
+    bool hitButton(const QPoint& Pos) const override { return rect().contains(Pos); }
+
+    void keyPressEvent(QKeyEvent* Event) override {
+        if ((Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            switch (Event->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                Step(1);
+                return;
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                Step(-1);
+                return;
+            default:
+                break;
+            }
+        QRadioButton::keyPressEvent(Event);
+    }
+};
+
+} // namespace
+
+TQtPanel::TQtPanel(TWSControlEvents& Events)
+    : TQtHandle(new TPanelWidget) {
+    Widget()->Clicked = [&Events] { Events.Clicked(); };
+}
+
+void TQtPanel::SetBevelOuter(TBevelCut Value) {
+    if (Value == bvNone)
+        Widget()->setFrameStyle(QFrame::NoFrame);
+    else
+        Widget()->setFrameStyle(QFrame::Panel |
+                                (Value == bvRaised ? QFrame::Raised : QFrame::Sunken));
+    Widget()->setLineWidth(1);
+}
+
+TQtRadioGroup::TQtRadioGroup(TWSControlEvents& Events)
+    : TQtHandle(new QGroupBox)
+    , FGroup(new QButtonGroup(Widget())) {
+    FGroup->setExclusive(true);
+    // Only a move to another item is a change; choosing the selected item again is not.
+    QObject::connect(FGroup, &QButtonGroup::idToggled, [this, &Events](int, bool Checked) {
+        if (!Checked)
+            return;
+        UpdateTabStop();
+        Events.Changed();
+    });
+}
+
+void TQtRadioGroup::SetCaption(const String& Value) {
+    Widget()->setTitle(ToQString(Value));
+}
+
+void TQtRadioGroup::SetItems(const std::vector<String>& Items) {
+    for (QAbstractButton* Button : FGroup->buttons())
+        delete Button;
+    for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
+        auto* Button = new TRadioItemWidget(ToQString(Items[I]), Widget());
+        Button->Step = [this, I](int Step) { StepFrom(I, Step); };
+        FGroup->addButton(Button, I);
+        Button->show();
+    }
+    UpdateTabStop();
+}
+
+void TQtRadioGroup::SetItemBounds(const std::vector<TRect>& Cells) {
+    for (int I = 0; I < static_cast<int>(Cells.size()); ++I)
+        if (QAbstractButton* Button = FGroup->button(I))
+            Button->setGeometry(Cells[I].Left, Cells[I].Top, Cells[I].Width, Cells[I].Height);
+}
+
+void TQtRadioGroup::SetItemIndex(int Index) {
+    if (QAbstractButton* Button = FGroup->button(Index))
+        Button->setChecked(true);
+    else if (QAbstractButton* Checked = FGroup->checkedButton()) {
+        FGroup->setExclusive(false);
+        Checked->setChecked(false);
+        FGroup->setExclusive(true);
+    }
+    UpdateTabStop();
+}
+
+int TQtRadioGroup::ItemIndex() const {
+    return FGroup->checkedId();
+}
+
+void TQtRadioGroup::UpdateTabStop() {
+    // Tab enters the group at its selected item (the first one when none is selected);
+    // the arrow keys move between the items.
+    QAbstractButton* Stop = FGroup->checkedButton();
+    if (!Stop && !FGroup->buttons().isEmpty())
+        Stop = FGroup->buttons().first();
+    for (QAbstractButton* Button : FGroup->buttons())
+        Button->setFocusPolicy(Button == Stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TQtRadioGroup::StepFrom(int Index, int Step) {
+    const int Count = static_cast<int>(FGroup->buttons().size());
+    QAbstractButton* Next = FGroup->button(((Index + Step) % Count + Count) % Count);
+    Next->setFocus(Qt::TabFocusReason);
+    Next->setChecked(true);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+// Inside the Qt widget set only: what every handle of it does with its widget.
+
+#include "Fonts.h"
+#include "QtString.h"
+#include "QtWidgetSet.h"
+
+#include <QAccessible>
+#include <QWidget>
+
+// The widget of a handle of this widget set.
+class TQtWidgetOwner {
+public:
+    virtual QWidget* Widget() const = 0;
+
+protected:
+    ~TQtWidgetOwner() = default;
+};
+
+// The role a widget of ours has for assistive technology, where Qt's own choice for its
+// class would be wrong (see Accessible.cpp).
+class TAccessibleRole {
+public:
+    virtual QAccessible::Role AccessibleRole() const = 0;
+
+protected:
+    ~TAccessibleRole() = default;
+};
+
+void QtSetParent(QWidget* Widget, TWSControl* Parent);
+void QtSetVisible(QWidget* Widget, bool Value);
+void QtSetColor(QWidget* Widget, TColor Value);
+
+// A handle of the interface TInterface over one widget of the class TWidget, which it owns.
+template <class TInterface, class TWidget>
+class TQtHandle : public TInterface, public TQtWidgetOwner {
+public:
+    explicit TQtHandle(TWidget* AWidget)
+        : FWidget(AWidget) {}
+    ~TQtHandle() override { delete FWidget; }
+    TQtHandle(const TQtHandle&) = delete;
+    TQtHandle& operator=(const TQtHandle&) = delete;
+
+    TWidget* Widget() const override { return FWidget; }
+
+    void SetParent(TWSControl* Parent) override { QtSetParent(FWidget, Parent); }
+    void SetBounds(const TRect& Bounds) override {
+        FWidget->setGeometry(Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height);
+    }
+    void SetVisible(bool Value) override { QtSetVisible(FWidget, Value); }
+    void SetEnabled(bool Value) override { FWidget->setEnabled(Value); }
+    // Controls that show no caption keep it to themselves.
+    void SetCaption(const String&) override {}
+    void SetFont(const TFont& Value) override { FWidget->setFont(MakeFont(Value)); }
+    void SetColor(TColor Value) override { QtSetColor(FWidget, Value); }
+    void SetAccessibleName(const String& Value) override {
+        FWidget->setAccessibleName(ToQString(Value));
+    }
+
+private:
+    TWidget* FWidget;
+};

@@ -1,0 +1,92 @@
+#include "QtStdCtrls.h"
+
+#include <QKeyEvent>
+
+void TButtonWidget::keyPressEvent(QKeyEvent* Event) {
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        Event->modifiers() == Qt::NoModifier) {
+        Event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(Event);
+}
+
+TQtLabel::TQtLabel(TWSControlEvents& Events)
+    : TQtHandle(new TClickableWidget<QLabel>) {
+    Widget()->setTextFormat(Qt::PlainText);
+    Widget()->Clicked = [&Events] { Events.Clicked(); };
+}
+
+void TQtLabel::SetCaption(const String& Value) {
+    Widget()->setText(ToQString(Value));
+}
+
+TQtButton::TQtButton(TWSControlEvents& Events)
+    : TQtHandle(new TButtonWidget) {
+    Widget()->setAutoDefault(false);
+    QObject::connect(Widget(), &QPushButton::clicked, [&Events] { Events.Clicked(); });
+}
+
+void TQtButton::SetCaption(const String& Value) {
+    Widget()->setText(ToQString(Value));
+}
+
+TQtCheckBox::TQtCheckBox(TWSControlEvents& Events)
+    : TQtHandle(new QCheckBox) {
+    QObject::connect(Widget(), &QCheckBox::toggled, [&Events] { Events.Changed(); });
+}
+
+void TQtCheckBox::SetCaption(const String& Value) {
+    Widget()->setText(ToQString(Value));
+}
+
+bool TQtCheckBox::Checked() const {
+    return Widget()->isChecked();
+}
+
+void TQtCheckBox::SetChecked(bool Value) {
+    Widget()->setChecked(Value);
+}
+
+void TQtCheckBox::SetAlignment(TLeftRight Value) {
+    Widget()->setLayoutDirection(Value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+TQtMemo::TQtMemo(TWSControlEvents& Events)
+    : TQtHandle(new TMemoView) {
+    Widget()->Clicked = [&Events] { Events.Clicked(); };
+}
+
+void TQtMemo::SetText(const String& Value) {
+    Widget()->SetText(SharedBytes(Value));
+}
+
+void TQtMemo::SelectAll() {
+    Widget()->SelectAll();
+}
+
+TWSMemo::TSelection TQtMemo::Selection() const {
+    return {std::size_t(Widget()->SelStart()), std::size_t(Widget()->SelLength())};
+}
+
+void TQtMemo::SetReadOnly(bool Value) {
+    Widget()->SetReadOnly(Value);
+}
+
+void TQtMemo::SetWordWrap(bool Value) {
+    Widget()->SetWordWrap(Value);
+}
+
+void TQtMemo::SetScrollBars(TScrollStyle Value) {
+    const bool Vertical = Value == ssVertical || Value == ssBoth;
+    const bool Horizontal = Value == ssHorizontal || Value == ssBoth;
+    Widget()->setVerticalScrollBarPolicy(Vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    Widget()->setHorizontalScrollBarPolicy(Horizontal ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
+}
+
+void TQtMemo::SetBorderStyle(TBorderStyle Value) {
+    Widget()->setFrameStyle(Value != bsNone ? QFrame::StyledPanel | QFrame::Sunken
+                                            : QFrame::NoFrame);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// Inside the Qt widget set only: labels, push buttons, check boxes and memos.
+
+#include "ClickableWidget.h"
+#include "MemoView.h"
+#include "QtHandle.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+// A label takes the clicks on itself, where Qt's would let them fall through.
+class TQtLabel : public TQtHandle<TWSControl, TClickableWidget<QLabel>> {
+public:
+    explicit TQtLabel(TWSControlEvents& Events);
+    void SetCaption(const String& Value) override;
+};
+
+// A focused push button also takes Enter, as users of a dialog-like window expect.
+class TButtonWidget : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+};
+
+class TQtButton : public TQtHandle<TWSControl, TButtonWidget> {
+public:
+    explicit TQtButton(TWSControlEvents& Events);
+    void SetCaption(const String& Value) override;
+};
+
+class TQtCheckBox : public TQtHandle<TWSCheckBox, QCheckBox> {
+public:
+    explicit TQtCheckBox(TWSControlEvents& Events);
+    void SetCaption(const String& Value) override;
+    bool Checked() const override;
+    void SetChecked(bool Value) override;
+    void SetAlignment(TLeftRight Value) override;
+};
+
+class TQtMemo : public TQtHandle<TWSMemo, TMemoView> {
+public:
+    explicit TQtMemo(TWSControlEvents& Events);
+    void SetText(const String& Value) override;
+    void SelectAll() override;
+    TSelection Selection() const override;
+    void SetReadOnly(bool Value) override;
+    void SetWordWrap(bool Value) override;
+    void SetScrollBars(TScrollStyle Value) override;
+    void SetBorderStyle(TBorderStyle Value) override;
+};

@@ -1,0 +1,165 @@
+#include "QtWidgetSet.h"
+
+#include "Clipboard.h"
+#include "QtButtons.h"
+#include "QtExtCtrls.h"
+#include "QtForm.h"
+#include "QtSpin.h"
+#include "QtStdCtrls.h"
+
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The program's icon (icon.qrc), which the library itself holds.
+static void LoadIcon() {
+    Q_INIT_RESOURCE(icon);
+}
+
+TWidgetSet& WidgetSet() {
+    static TQtWidgetSet Set;
+    return Set;
+}
+
+namespace {
+
+// Our widgets that Qt would present wrongly say what they are (TAccessibleRole).
+QAccessibleInterface* RoleAccessible(const QString&, QObject* Object) {
+    auto* Widget = qobject_cast<QWidget*>(Object);
+    if (const auto* Role = dynamic_cast<const TAccessibleRole*>(Object); Widget && Role)
+        return new QAccessibleWidget(Widget, Role->AccessibleRole());
+    return nullptr;
+}
+
+bool DisplayAvailable() {
+    const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
+    if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+TQtWidgetSet::TQtWidgetSet() = default;
+TQtWidgetSet::~TQtWidgetSet() = default;
+
+std::unique_ptr<TWSForm> TQtWidgetSet::CreateForm(TWSControlEvents& Events) {
+    return std::make_unique<TQtForm>(Events);
+}
+
+std::unique_ptr<TWSPanel> TQtWidgetSet::CreatePanel(TWSControlEvents& Events) {
+    return std::make_unique<TQtPanel>(Events);
+}
+
+std::unique_ptr<TWSControl> TQtWidgetSet::CreateLabel(TWSControlEvents& Events) {
+    return std::make_unique<TQtLabel>(Events);
+}
+
+std::unique_ptr<TWSControl> TQtWidgetSet::CreateButton(TWSControlEvents& Events) {
+    return std::make_unique<TQtButton>(Events);
+}
+
+std::unique_ptr<TWSSpeedButton> TQtWidgetSet::CreateSpeedButton(TWSControlEvents& Events) {
+    return std::make_unique<TQtSpeedButton>(Events);
+}
+
+std::unique_ptr<TWSCheckBox> TQtWidgetSet::CreateCheckBox(TWSControlEvents& Events) {
+    return std::make_unique<TQtCheckBox>(Events);
+}
+
+std::unique_ptr<TWSRadioGroup> TQtWidgetSet::CreateRadioGroup(TWSControlEvents& Events) {
+    return std::make_unique<TQtRadioGroup>(Events);
+}
+
+std::unique_ptr<TWSSpinEdit> TQtWidgetSet::CreateSpinEdit(TWSSpinEditEvents& Events) {
+    return std::make_unique<TQtSpinEdit>(Events);
+}
+
+std::unique_ptr<TWSMemo> TQtWidgetSet::CreateMemo(TWSControlEvents& Events) {
+    return std::make_unique<TQtMemo>(Events);
+}
+
+void TQtWidgetSet::Initialize(int& Argc, char** Argv) {
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr,
+                     "%s: no display to show the window on (DISPLAY is not set); start it from a "
+                     "desktop session, or under a virtual X server: xvfb-run -a %s\n",
+                     Argc > 0 ? Argv[0] : "lorem-filler", Argc > 0 ? Argv[0] : "lorem-filler");
+        std::exit(1);
+    }
+    // The program takes no command-line options: the toolkit sees only the program name.
+    static int ToolkitArgc = 1;
+    static char* ToolkitArgv[] = {Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler"), nullptr};
+    String::SetAllocator(QtStringStorage);
+    FApplication = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QAccessible::installFactory(RoleAccessible);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LOREM_VERSION));
+    // The desktop matches the window to the installed entry of this name, and with it
+    // to the entry's icon and name in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
+    // The icon theme's copy where the program is installed; the program's own elsewhere.
+    LoadIcon();
+    const QString BuiltInIcon = QStringLiteral(":/icons/" LOREM_APP_ID ".svg");
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral(LOREM_APP_ID), QFile::exists(BuiltInIcon) ? QIcon(BuiltInIcon) : QIcon()));
+}
+
+void TQtWidgetSet::Finalize() {
+    FApplication.reset();
+}
+
+void TQtWidgetSet::SetTitle(const String& Title) {
+    QGuiApplication::setApplicationDisplayName(ToQString(Title));
+}
+
+void TQtWidgetSet::Run() {
+    QApplication::exec();
+}
+
+void TQtWidgetSet::Quit() {
+    QCoreApplication::quit();
+}
+
+void TQtWidgetSet::ShowErrorBox(const String& Caption, const String& Text, TWSControl* Owner) {
+    QMessageBox Box(QMessageBox::Critical, ToQString(Caption), ToQString(Text), QMessageBox::Ok,
+                    QtWidget(Owner));
+    Box.exec();
+}
+
+void TQtWidgetSet::SetCursor(TCursor Cursor) {
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    if (Cursor == crHourGlass)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The handler that set the cursor may keep the loop busy for a while: send the change
+    // to the X server now so that the user sees it.
+    if (auto* X11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        if (xcb_connection_t* Connection = X11->connection())
+            xcb_flush(Connection);
+}
+
+void TQtWidgetSet::SetClipboardText(const String& Text) {
+    ::SetClipboardText(SharedBytes(Text));
+}
+
+int TQtWidgetSet::TextHeight(const TFont& Font) {
+    return QFontMetrics(Font.Name.IsEmpty() ? QApplication::font() : MakeFont(Font)).height();
+}
+
+std::u32string TQtWidgetSet::DecimalSeparator() {
+    return QLocale().decimalPoint().toStdU32String();
+}
