@@ -1,7 +1,8 @@
 #pragma once
 
 // The Windows clipboard for the program's text: plain text (CF_TEXT), from which Windows
-// derives the Unicode and OEM forms itself.
+// derives the Unicode and OEM forms itself. Called from the thread that runs the program's
+// windows, whose message loop answers other programs' requests.
 
 #include "String.h"
 
