@@ -1,0 +1,148 @@
+#include "Win32Clipboard.h"
+
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+// What this program has on the clipboard and not yet rendered, and the window that owns it.
+struct TOffer {
+    String Text;
+    HWND Owner = nullptr;
+    HWND OwnWindow = nullptr;
+};
+TOffer Offer;
+
+[[noreturn]] void RaiseError(DWORD Error, const char* What) {
+    throw std::system_error(int(Error), std::system_category(), What);
+}
+
+LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    if (HandleClipboardMessage(Window, Message, WParam))
+        return 0;
+    return DefWindowProcW(Window, Message, WParam, LParam);
+}
+
+HWND OwnWindow() {
+    if (!Offer.OwnWindow) {
+        static const ATOM Class = [] {
+            WNDCLASSEXW Class{};
+            Class.cbSize = sizeof Class;
+            Class.lpfnWndProc = OwnWindowProc;
+            Class.hInstance = GetModuleHandleW(nullptr);
+            Class.lpszClassName = L"LoremFillerClipboardOwner";
+            return RegisterClassExW(&Class);
+        }();
+        // A message-only window: never shown, never enumerated, yet it gets the clipboard's
+        // messages.
+        if (Class)
+            Offer.OwnWindow =
+                CreateWindowExW(0, MAKEINTATOM(Class), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        if (!Offer.OwnWindow)
+            RaiseError(GetLastError(), "Cannot create the clipboard's window");
+    }
+    return Offer.OwnWindow;
+}
+
+// Another program may hold the clipboard open for a moment (clipboard managers open it on
+// every change), so a few tries are made before giving up.
+bool OpenClipboardFor(HWND Window) {
+    for (int Try = 0; Try < 10; ++Try) {
+        if (OpenClipboard(Window))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// Puts a copy of the held text, NUL-terminated, on the open clipboard; from then on the
+// clipboard answers for it and the reference is let go. Without memory for the copy
+// nothing is put, and the reader finds no text.
+void RenderText() {
+    const std::size_t Length = Offer.Text.Length();
+    HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE, Length + 1);
+    if (!Block)
+        return;
+    auto* Chars = static_cast<char*>(GlobalLock(Block));
+    if (!Chars) {
+        GlobalFree(Block);
+        return;
+    }
+    std::memcpy(Chars, Offer.Text.Data(), Length);
+    Chars[Length] = '\0';
+    GlobalUnlock(Block);
+    if (SetClipboardData(CF_TEXT, Block))
+        Offer.Text = String();
+    else
+        GlobalFree(Block);
+}
+
+// Renders the held text while the clipboard is still ours, before the owner goes away.
+void RenderAllFormats() {
+    if (Offer.Text.IsEmpty() || !OpenClipboardFor(Offer.Owner))
+        return;
+    if (GetClipboardOwner() == Offer.Owner)
+        RenderText();
+    CloseClipboard();
+}
+
+[[noreturn]] void CloseAndRaiseError(const char* What) {
+    const DWORD Error = GetLastError();
+    CloseClipboard();
+    RaiseError(Error, What);
+}
+
+} // namespace
+
+void OfferClipboardText(const String& Text, HWND Owner) {
+    if (Text.IsEmpty())
+        return;
+    HWND Window = Owner ? Owner : OwnWindow();
+    if (!OpenClipboardFor(Window))
+        RaiseError(GetLastError(), "Cannot open clipboard");
+    // Emptying sends WM_DESTROYCLIPBOARD to the previous owner, this program's too, which
+    // lets go of what it held.
+    if (!EmptyClipboard())
+        CloseAndRaiseError("Cannot empty the clipboard");
+    Offer.Owner = Window;
+    Offer.Text = Text;
+    // Offering a format without its data answers NULL either way; only the error tells.
+    SetLastError(ERROR_SUCCESS);
+    if (!SetClipboardData(CF_TEXT, nullptr) && GetLastError() != ERROR_SUCCESS) {
+        Offer.Text = String();
+        CloseAndRaiseError("Cannot put text on the clipboard");
+    }
+    CloseClipboard();
+}
+
+void KeepClipboardAfterExit() {
+    RenderAllFormats();
+    Offer.Text = String();
+    if (Offer.OwnWindow) {
+        DestroyWindow(Offer.OwnWindow);
+        if (Offer.Owner == Offer.OwnWindow)
+            Offer.Owner = nullptr;
+        Offer.OwnWindow = nullptr;
+    }
+}
+
+bool HandleClipboardMessage(HWND Window, UINT Message, WPARAM WParam) {
+    if (Window != Offer.Owner)
+        return false;
+    switch (Message) {
+    case WM_RENDERFORMAT:
+        // The clipboard is open already, by the program that asks.
+        if (WParam == CF_TEXT && !Offer.Text.IsEmpty())
+            RenderText();
+        return true;
+    case WM_RENDERALLFORMATS:
+        RenderAllFormats();
+        return true;
+    case WM_DESTROYCLIPBOARD:
+        Offer.Text = String();
+        return true;
+    default:
+        return false;
+    }
+}

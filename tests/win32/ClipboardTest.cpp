@@ -1,0 +1,193 @@
+#include "FillText.h"
+#include "SourceText.h"
+#include "Win32Clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// The clipboard's text in Format as any program reads it, up to its closing NUL; none when
+// the clipboard has no data in that format.
+template <class TChar> std::optional<std::basic_string<TChar>> ReadClipboard(UINT Format) {
+    if (!OpenClipboard(nullptr)) {
+        ADD_FAILURE() << "Cannot open clipboard";
+        return std::nullopt;
+    }
+    std::optional<std::basic_string<TChar>> Result;
+    if (HANDLE Data = GetClipboardData(Format)) {
+        const std::basic_string_view<TChar> Block(static_cast<const TChar*>(GlobalLock(Data)),
+                                                  GlobalSize(Data) / sizeof(TChar));
+        const auto End = Block.find(TChar(0));
+        EXPECT_NE(End, Block.npos) << "no closing NUL";
+        Result.emplace(Block.substr(0, End));
+        GlobalUnlock(Data);
+    }
+    CloseClipboard();
+    return Result;
+}
+
+std::optional<std::string> ReadText() {
+    return ReadClipboard<char>(CF_TEXT);
+}
+
+std::optional<std::wstring> ReadUnicodeText() {
+    return ReadClipboard<wchar_t>(CF_UNICODETEXT);
+}
+
+// Another program's window, which takes the clipboard as that program's copy does.
+class TOtherProgram {
+public:
+    TOtherProgram()
+        : FWindow(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr)) {}
+    ~TOtherProgram() { DestroyWindow(FWindow); }
+    HWND Window() const { return FWindow; }
+
+    void Copy(std::string_view Text) {
+        ASSERT_TRUE(OpenClipboard(FWindow));
+        EmptyClipboard();
+        HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1);
+        auto* Chars = static_cast<char*>(GlobalLock(Block));
+        Text.copy(Chars, Text.size());
+        Chars[Text.size()] = '\0';
+        GlobalUnlock(Block);
+        SetClipboardData(CF_TEXT, Block);
+        CloseClipboard();
+    }
+
+private:
+    HWND FWindow;
+};
+
+String Fill(int Length) {
+    return GenerateFillText(SourceText, Length);
+}
+
+// Each case starts with another program's text on the clipboard.
+class ClipboardTest : public testing::Test {
+protected:
+    void SetUp() override { Other.Copy("before"); }
+    TOtherProgram Other;
+};
+
+class ClipboardReadBackTest : public ClipboardTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ClipboardReadBackTest, ReadsBackAsTextAndAsUnicodeText) {
+    const String Text = Fill(GetParam());
+    OfferClipboardText(Text);
+    EXPECT_EQ(ReadText(), Text.View());
+    // Windows makes the Unicode text from the plain text; the program's text is ASCII.
+    EXPECT_EQ(ReadUnicodeText(), std::wstring(Text.View().begin(), Text.View().end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ClipboardReadBackTest, testing::Values(1, 5000, 10'000'000));
+
+TEST_F(ClipboardTest, HoldsTheTextWithoutCopyingUntilAnotherProgramTakesTheClipboard) {
+    const String Text = Fill(500);
+    OfferClipboardText(Text);
+    EXPECT_EQ(Text.Chars().use_count(), 2);
+    Other.Copy("other");
+    EXPECT_EQ(Text.Chars().use_count(), 1);
+    EXPECT_EQ(ReadText(), "other");
+}
+
+TEST_F(ClipboardTest, NewTextReplacesTheOfferedOne) {
+    const String First = Fill(100);
+    OfferClipboardText(First);
+    OfferClipboardText("second.");
+    EXPECT_EQ(First.Chars().use_count(), 1);
+    EXPECT_EQ(ReadText(), "second.");
+}
+
+TEST_F(ClipboardTest, EmptyTextLeavesTheClipboardAsItWas) {
+    OfferClipboardText(String());
+    EXPECT_EQ(GetClipboardOwner(), Other.Window());
+    EXPECT_EQ(ReadText(), "before");
+
+    OfferClipboardText("ours.");
+    OfferClipboardText(String());
+    EXPECT_EQ(ReadText(), "ours.");
+}
+
+TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
+    // More characters than an address space holds, so that copying them fails as it does for
+    // a large text when memory is short. They are never read.
+    const String Huge = String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()),
+                                      std::size_t(1) << 50);
+    OfferClipboardText(Huge);
+    EXPECT_EQ(ReadText(), std::nullopt);
+
+    OfferClipboardText("after.");
+    EXPECT_EQ(ReadText(), "after.");
+}
+
+TEST_F(ClipboardTest, ClipboardHeldOpenElsewhereRaisesAnErrorAndStaysAsItWas) {
+    std::promise<void> Opened, Release;
+    std::thread Holder([&] {
+        OpenClipboard(nullptr);
+        Opened.set_value();
+        Release.get_future().wait();
+        CloseClipboard();
+    });
+    Opened.get_future().wait();
+    EXPECT_THROW(OfferClipboardText("ours."), std::system_error);
+    Release.set_value();
+    Holder.join();
+    EXPECT_EQ(ReadText(), "before");
+}
+
+// Runs clipboard_offer (beside this test) to its end, answering the messages that its
+// clipboard calls send to this process's windows meanwhile. Returns its exit code.
+DWORD RunOfferProgram(const std::wstring& Arguments) {
+    std::wstring Path(MAX_PATH, L'\0');
+    Path.resize(GetModuleFileNameW(nullptr, Path.data(), DWORD(Path.size())));
+    Path.replace(Path.find_last_of(L'\\') + 1, std::wstring::npos, L"clipboard_offer.exe");
+    std::wstring CommandLine = L"\"" + Path + L"\" " + Arguments;
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessW(Path.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &Startup, &Process)) {
+        ADD_FAILURE() << "Cannot start clipboard_offer.exe: error " << GetLastError();
+        return DWORD(-1);
+    }
+    while (MsgWaitForMultipleObjects(1, &Process.hProcess, FALSE, 60'000, QS_ALLINPUT) ==
+           WAIT_OBJECT_0 + 1) {
+        MSG Message;
+        while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&Message);
+    }
+    DWORD Code = DWORD(-1);
+    EXPECT_EQ(WaitForSingleObject(Process.hProcess, 0), WAIT_OBJECT_0) << "still running";
+    GetExitCodeProcess(Process.hProcess, &Code);
+    CloseHandle(Process.hThread);
+    CloseHandle(Process.hProcess);
+    return Code;
+}
+
+class ClipboardAfterExitTest : public ClipboardTest,
+                               public testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(ClipboardAfterExitTest, TextStaysAfterTheProgramEnds) {
+    const int Length = 100'000;
+    ASSERT_EQ(RunOfferProgram(std::wstring(GetParam()) + L" " + std::to_wstring(Length)), 0u);
+    EXPECT_FALSE(IsWindow(GetClipboardOwner()));
+    const String Text = Fill(Length);
+    EXPECT_EQ(ReadText(), Text.View());
+    EXPECT_EQ(ReadUnicodeText(), std::wstring(Text.View().begin(), Text.View().end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, ClipboardAfterExitTest, testing::Values(L"own", L"window"),
+                         [](const auto& Info) {
+                             return std::wstring_view(Info.param) == L"own" ? "OwnWindow"
+                                                                            : "ProgramsWindow";
+                         });
+
+} // namespace
