@@ -38,8 +38,8 @@ TEST_F(MainWindow, MapsWithItsClientAreaCentredOnTheScreen) {
     const Rect Client = ClientRect();
     const Rect Screen = ScreenRect();
     EXPECT_TRUE(Viewable());
-    EXPECT_EQ(Client.Width, 408);
-    EXPECT_EQ(Client.Height, 378);
+    EXPECT_EQ(Client.Width, Layout::ClientWidth);
+    EXPECT_EQ(Client.Height, Layout::ClientHeight);
     EXPECT_NEAR(Client.X + Client.Width / 2.0, Screen.Width / 2.0, 1.0) << Client;
     EXPECT_NEAR(Client.Y + Client.Height / 2.0, Screen.Height / 2.0, 1.0) << Client;
 }
@@ -51,8 +51,10 @@ TEST_F(MainWindow, CarriesTheProgramsTitle) {
 
 TEST_F(MainWindow, IsFixedInSize) {
     const std::string Hints = Property("WM_NORMAL_HINTS");
-    EXPECT_TRUE(Contains(Hints, "minimum size: 408 by 378"));
-    EXPECT_TRUE(Contains(Hints, "maximum size: 408 by 378"));
+    const std::string Size =
+        std::to_string(Layout::ClientWidth) + " by " + std::to_string(Layout::ClientHeight);
+    EXPECT_TRUE(Contains(Hints, "minimum size: " + Size));
+    EXPECT_TRUE(Contains(Hints, "maximum size: " + Size));
     EXPECT_FALSE(Contains(Property("_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
 }
 

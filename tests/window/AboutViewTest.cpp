@@ -15,14 +15,14 @@ protected:
     bool MainViewShown() const {
         return W(Form->pnlTop)->isVisible() && W(Form->pnlLorem)->isVisible() &&
                !W(Form->pnlInfo)->isVisible() &&
-               W(Form->pnlTop)->geometry() == QRect(0, 0, 408, 109) &&
-               W(Form->pnlLorem)->geometry() == QRect(0, 109, 408, 269) &&
-               W(Form->mmoLorem)->geometry() == QRect(5, 5, 398, 259);
+               W(Form->pnlTop)->geometry() == ToQRect(Layout::Box("pnlTop")) &&
+               W(Form->pnlLorem)->geometry() == ToQRect(Layout::Box("pnlLorem")) &&
+               W(Form->mmoLorem)->geometry() == ToQRect(Layout::Box("mmoLorem"));
     }
     bool AboutViewShown() const {
         return !W(Form->pnlTop)->isVisible() && !W(Form->pnlLorem)->isVisible() &&
                W(Form->pnlInfo)->isVisible() &&
-               W(Form->pnlInfo)->geometry() == QRect(0, 0, 408, 378);
+               W(Form->pnlInfo)->geometry() == ToQRect(Layout::AboutView);
     }
 };
 

@@ -108,31 +108,6 @@ TEST_F(AccessibilityTest, TabVisitsTheControlsInLayoutOrderAndWrapsAround) {
     }
 }
 
-struct CaptionName {
-    const char* Caption;
-    const char* AccessibleName; // what the control gives itself
-    const char* Expected;
-};
-
-class AccessibleNames : public testing::TestWithParam<CaptionName> {};
-
-TEST_P(AccessibleNames, ComeFromTheCaptionUnlessGiven) {
-    const auto [Caption, Given, Expected] = GetParam();
-    TButton Button(nullptr);
-    Button.SetAccessibleName(Given);
-    Button.SetCaption(Caption);
-    EXPECT_EQ(W(&Button)->accessibleName(), QString::fromLatin1(Expected));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(W(&Button))->text(QAccessible::Name),
-              QString::fromLatin1(Expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Captions, AccessibleNames,
-                         testing::Values(CaptionName{"&Exit", "", "Exit"},
-                                         CaptionName{"Save && &Quit", "", "Save & Quit"},
-                                         CaptionName{"Trailing&", "", "Trailing"},
-                                         CaptionName{"", "", ""},
-                                         CaptionName{"!", "About", "About"}));
-
 // Assistive technology reads the value through the spin box's value interface and
 // follows the spin box's value notification (Qt hands the matching accessibility event
 // only to a running screen reader, which the offscreen platform has not).

@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
 
 TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
     QWidget* Window = W(Form);
-    EXPECT_EQ(Window->size(), QSize(408, 378));
+    EXPECT_EQ(Window->size(), QSize(Layout::ClientWidth, Layout::ClientHeight));
     EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
     const Qt::WindowFlags Flags = Window->windowHandle()->flags();
     EXPECT_TRUE(Flags & Qt::WindowCloseButtonHint);
@@ -55,31 +55,8 @@ TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
     EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
 }
 
-struct ControlRect {
-    const char* Name;
-    const char* Parent;
-    QRect Rect;
-};
-
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
-    const ControlRect Cases[] = {
-        {"pnlTop", "frmLorem", {0, 0, 408, 109}},
-        {"Label1", "pnlTop", {11, 95, 62, 13}},
-        {"SpeedButton1", "pnlTop", {151, 66, 23, 22}},
-        {"btnGenerate", "pnlTop", {151, 12, 251, 33}},
-        {"RadioGroup1", "pnlTop", {5, 6, 140, 82}},
-        {"btnClose", "pnlTop", {312, 66, 90, 25}},
-        {"cbxAllwaysTop", "pnlTop", {194, 70, 97, 17}},
-        {"pnlLorem", "frmLorem", {0, 109, 408, 269}},
-        {"mmoLorem", "pnlLorem", {5, 5, 398, 259}},
-        {"mmoTemp", "pnlLorem", {32, 41, 185, 89}},
-        {"edtAmount", "frmLorem", {78, 61, 60, 22}},
-        {"pnlInfo", "frmLorem", {234, 255, 370, 226}},
-        {"Label2", "pnlInfo", {20, 21, 106, 19}},
-        {"btnURL", "pnlInfo", {176, 18, 189, 22}},
-        {"Memo1", "pnlInfo", {20, 51, 365, 282}},
-    };
-    for (const auto& [Name, Parent, Rect] : Cases) {
+    for (const auto& [Name, Parent, Box] : Layout::Controls) {
         SCOPED_TRACE(Name);
         const auto& Components = Form->Components();
         const auto It = std::find_if(Components.begin(), Components.end(),
@@ -88,21 +65,19 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
         auto* Control = dynamic_cast<TControl*>(*It);
         ASSERT_NE(Control, nullptr);
         EXPECT_EQ(Control->Parent()->Name(), Parent);
-        EXPECT_EQ(W(Control)->geometry(), Rect);
+        EXPECT_EQ(W(Control)->geometry(), ToQRect(Box));
         EXPECT_EQ(W(Control)->parentWidget(), W(Control->Parent()));
     }
 }
 
 TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) {
-    const QRect Expected[] = {
-        {8, 14, 65, 21}, {8, 35, 65, 21}, {8, 56, 65, 21}, {73, 14, 65, 21}, {73, 35, 65, 21}};
     const char* Captions[] = {"100", "500", "5000", "10000", "50000"};
     for (int I = 0; I < 5; ++I) {
-        EXPECT_EQ(Preset(Form->RadioGroup1, I)->geometry(), Expected[I]) << I;
+        EXPECT_EQ(Preset(Form->RadioGroup1, I)->geometry(), ToQRect(Layout::PresetCells[I])) << I;
         EXPECT_EQ(Preset(Form->RadioGroup1, I)->text(), Captions[I]);
     }
     // The free sixth cell, in window coordinates, holds the spin edit, drawn above the panel.
-    const QRect SixthCell(QPoint(5 + 73, 6 + 56), QSize(65, 21));
+    const QRect SixthCell = ToQRect(Layout::InWindowFromPresets(Layout::SixthCell));
     EXPECT_TRUE(SixthCell.adjusted(0, -1, 0, 0).contains(W(Form->edtAmount)->geometry()));
     EXPECT_EQ(W(Form)->childAt(100, 70), W(Form->edtAmount)->childAt(22, 9)
                                              ? W(Form->edtAmount)->childAt(22, 9)

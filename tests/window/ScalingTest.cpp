@@ -134,8 +134,9 @@ TEST_F(ScalingTest, RunsOnAScaledScreen) {
 
 TEST_F(ScalingTest, LayoutKeepsItsPixelsAndScalesInDevicePixels) {
     QWidget* Window = W(Form);
-    EXPECT_EQ(Window->size(), QSize(408, 378));
-    EXPECT_EQ(Window->grab().size(), DevicePixels(QSize(408, 378), Factor));
+    EXPECT_EQ(Window->size(), QSize(Layout::ClientWidth, Layout::ClientHeight));
+    EXPECT_EQ(Window->grab().size(),
+              DevicePixels(QSize(Layout::ClientWidth, Layout::ClientHeight), Factor));
     for (const auto& [Name, Rect] : Layout) {
         SCOPED_TRACE(Name);
         const TControl* Control = Find(Name);

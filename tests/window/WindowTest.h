@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LayoutGeometry.h"
 #include "QtWidgetSet.h"
 #include "uF_lorem.h"
 
@@ -9,6 +10,10 @@
 #include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
+
+inline QRect ToQRect(const Layout::TBox& Box) {
+    return QRect(Box.Left, Box.Top, Box.Width, Box.Height);
+}
 
 // The Qt widget that shows a control.
 inline QWidget* W(const TControl* Control) {

@@ -1,9 +1,8 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
-#include "QtWidgetSet.h"
+#include "RecordingWidgetSet.h"
+#include "Spin.h"
 #include "StdCtrls.h"
-
-#include <QTest>
 
 #include <gtest/gtest.h>
 #include <new>
@@ -49,7 +48,7 @@ TEST(LayoutLoaderTest, BindsComponentsAndHandlersByName) {
     EXPECT_EQ(Form.pnlBox->Width(), 200);
     Application->Dispatch(Form.OnCreate, &Form);
     EXPECT_EQ(Form.Created, 1);
-    QTest::mouseClick(QtWidget(Form.btnGo->Handle()), Qt::LeftButton);
+    Recorded(Form.btnGo).Click();
     EXPECT_EQ(Form.Clicks, 1);
 }
 
@@ -78,12 +77,67 @@ TEST(DispatchTest, EveryErrorEndsInTheErrorBox) {
         SCOPED_TRACE(What);
         Boxes.clear();
         Form.OnBoxClick = Raise;
-        QTest::mouseClick(QtWidget(Form.btnGo->Handle()), Qt::LeftButton);
+        Recorded(Form.btnGo).Click();
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0], Box);
     }
     Application->OnShowMessageBox = nullptr;
     EXPECT_EQ(Form.Clicks, 5);
+}
+
+// Without a hook the widget set shows the box, with the title as its caption, over the
+// main form if there is one.
+TEST(DispatchTest, TheWidgetSetShowsTheBox) {
+    Application->SetTitle("Lorem Test");
+    Recording().Boxes.clear();
+    TTestForm Form("good");
+    Form.OnBoxClick = [] { throw Exception("Cannot do that"); };
+    Recorded(Form.btnGo).Click();
+    ASSERT_EQ(Recording().Boxes.size(), 1u);
+    EXPECT_EQ(Recording().Boxes[0].Caption, "Lorem Test");
+    EXPECT_EQ(Recording().Boxes[0].Text, "Cannot do that.");
+    EXPECT_EQ(Recording().Boxes[0].Owner, nullptr);
+}
+
+class TOrderForm : public TForm {
+public:
+    TOrderForm() { LoadLayout("declared_order", Published()); }
+    TRadioGroup* rgpChoice = nullptr;
+    TSpinEdit* edtNumber = nullptr;
+
+private:
+    static const TPublished<TOrderForm>& Published() {
+        static const TPublished<TOrderForm> Table = {
+            "TOrderForm",
+            {PublishedField("rgpChoice", &TOrderForm::rgpChoice),
+             PublishedField("edtNumber", &TOrderForm::edtNumber)},
+            {},
+        };
+        return Table;
+    }
+};
+
+std::vector<std::string> Only(const std::vector<std::string>& Calls,
+                              std::initializer_list<std::string_view> Names) {
+    std::vector<std::string> Result;
+    for (const std::string& Call : Calls)
+        if (std::find(Names.begin(), Names.end(), Call) != Names.end())
+            Result.push_back(Call);
+    return Result;
+}
+
+// The layout gives the index before the items and the value before the limits; each class
+// takes its properties in its own order all the same.
+TEST(LayoutLoaderTest, SetsPropertiesInTheOrderTheClassDeclares) {
+    TOrderForm Form;
+    const TRecordedControl& Group = Recorded(Form.rgpChoice);
+    // Setting the items sets the index it keeps, then the layout's index follows.
+    EXPECT_EQ(Only(Group.Calls, {"SetItems", "SetItemIndex", "SetCaption"}),
+              (std::vector<std::string>{"SetItems", "SetItemIndex", "SetItemIndex", "SetCaption"}));
+    EXPECT_EQ(Group.ItemIndex, 2);
+    EXPECT_EQ(Form.rgpChoice->ItemIndex(), 2);
+    // Limited to 10..20 before the value is set.
+    EXPECT_EQ(Form.edtNumber->Value(), 20);
 }
 
 struct BadLayout {

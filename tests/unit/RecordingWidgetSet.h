@@ -1,0 +1,123 @@
+#pragma once
+
+// A widget set of the tests' own, with no toolkit and no display: it keeps what the front end
+// last told each handle and the order of the calls, and lets a test do to a control what a
+// user would (click, tick, choose, type, step, close). A test program gets it instead of the
+// build's widget set by linking lorem_recording_widgetset.
+
+#include "Controls.h"
+#include "WidgetSet.h"
+
+#include <string>
+#include <vector>
+
+// One handle as the front end left it, whatever its kind; what does not apply to a kind
+// keeps its first value.
+class TRecordedControl {
+public:
+    explicit TRecordedControl(TWSControlEvents& Events, TWSSpinEditEvents* SpinEvents = nullptr)
+        : FEvents(Events)
+        , FSpinEvents(SpinEvents) {}
+    virtual ~TRecordedControl() = default;
+
+    TRecordedControl* Parent = nullptr;
+    TRect Bounds;
+    bool Visible = false;
+    bool Enabled = true;
+    String Caption;
+    TFont Font;
+    TColor Color = clDefault;
+    String AccessibleName;
+    // The calls the front end made, by name, in order ("SetItems", "SetItemIndex", ...).
+    std::vector<std::string> Calls;
+
+    // Forms.
+    TBorderStyle BorderStyle = bsSingle;
+    bool StayOnTop = false;
+    int Shown = 0;
+    bool Centred = false;
+    // Panels, speed buttons, check boxes.
+    TBevelCut BevelOuter = bvRaised;
+    bool Flat = false;
+    bool Checked = false;
+    TLeftRight Alignment = taRightJustify;
+    // Radio groups.
+    std::vector<String> Items;
+    std::vector<TRect> Cells;
+    int ItemIndex = -1;
+    // Spin edits and memos.
+    String Text;
+    std::int32_t AccessibleValue = 0, AccessibleMin = 0, AccessibleMax = 0, AccessibleStep = 0;
+    TWSMemo::TSelection Selection;
+    bool ReadOnly = false;
+    bool WordWrap = false;
+    TScrollStyle ScrollBars = ssNone;
+
+    // Whether it is shown: it and every parent visible.
+    bool Showing() const;
+
+    // What the user does.
+    void Click() { FEvents.Clicked(); }
+    void Tick();
+    // Moves the selection of a radio group to item Index, as a click on it does.
+    void Choose(int Index);
+    // Types Typed at the end of a spin edit's text, unless the control refuses it; whether it
+    // was taken.
+    bool Type(std::u32string_view Typed);
+    // Pastes Text over the whole text of a spin edit.
+    void Paste(const String& Value);
+    void Step(int Steps) { FSpinEvents->Stepped(Steps); }
+    void CloseBox() { FEvents.Closed(); }
+    void Select(std::size_t Start, std::size_t Length) { Selection = {Start, Length}; }
+
+private:
+    TWSControlEvents& FEvents;
+    TWSSpinEditEvents* FSpinEvents;
+};
+
+// An error box as it would have been shown.
+struct TRecordedBox {
+    String Caption;
+    String Text;
+    TRecordedControl* Owner;
+};
+
+class TRecordingWidgetSet final : public TWidgetSet {
+public:
+    std::unique_ptr<TWSForm> CreateForm(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSPanel> CreatePanel(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSControl> CreateLabel(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSControl> CreateButton(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSSpeedButton> CreateSpeedButton(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSCheckBox> CreateCheckBox(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSRadioGroup> CreateRadioGroup(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSSpinEdit> CreateSpinEdit(TWSSpinEditEvents& Events) override;
+    std::unique_ptr<TWSMemo> CreateMemo(TWSControlEvents& Events) override;
+
+    void Initialize(int&, char**) override { Initialized = true; }
+    void Finalize() override { Initialized = false; }
+    void SetTitle(const String& Value) override { Title = Value; }
+    // The loop ends at once; a test drives the controls itself.
+    void Run() override { ++Runs; }
+    void Quit() override { ++Quits; }
+    void ShowErrorBox(const String& Caption, const String& Text, TWSControl* Owner) override;
+    void SetCursor(TCursor Value) override { Cursors.push_back(Value); }
+    void SetClipboardText(const String& Text) override { Clipboard.push_back(Text); }
+    // Every line of text is as high as the font's characters, plus two.
+    int TextHeight(const TFont& Font) override { return (Font.Height < 0 ? -Font.Height : 11) + 2; }
+    std::u32string DecimalSeparator() override { return Separator; }
+
+    bool Initialized = false;
+    String Title;
+    int Runs = 0;
+    int Quits = 0;
+    std::vector<TRecordedBox> Boxes;
+    std::vector<TCursor> Cursors;
+    std::vector<String> Clipboard;
+    std::u32string Separator = U".";
+};
+
+// The widget set the front end uses in a test program.
+TRecordingWidgetSet& Recording();
+// The handle of a control, as recorded.
+TRecordedControl& Recorded(const TControl* Control);
