@@ -195,7 +195,6 @@ void TMemoView::CopyToClipboard() const {
         SetClipboardText(SelText());
 }
 
-
 // --- The model ------------------------------------------------------------------------------
 
 namespace {
@@ -207,8 +206,7 @@ TMemoPoint PointOf(QPoint Pos) {
 TMemoModifiers ModifiersOf(Qt::KeyboardModifiers Mods) {
     const Qt::KeyboardModifiers Known =
         Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier;
-    return {bool(Mods & Qt::ShiftModifier), bool(Mods & Qt::ControlModifier),
-            bool(Mods & ~Known)};
+    return {bool(Mods & Qt::ShiftModifier), bool(Mods & Qt::ControlModifier), bool(Mods & ~Known)};
 }
 
 TMemoKey KeyOf(const QKeyEvent* Event) {
@@ -252,8 +250,7 @@ void Apply(QScrollBar* Bar, const TMemoScrollBar& State, bool SetValue) {
 
 // A hidden view lays nothing out until it is shown or moved (a work buffer may be given many
 // texts); asked about its lines before that, it answers from a laid-out copy and stays as it is.
-template <class F>
-auto TMemoView::Ask(F Question) const {
+template <class F> auto TMemoView::Ask(F Question) const {
     if (!FModel.LayoutPending())
         return Question(FModel);
     TMemoModel Copy = FModel;

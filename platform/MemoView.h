@@ -89,8 +89,7 @@ protected:
 
 private:
     qsizetype Size() const { return FText.size(); }
-    template <class F>
-    auto Ask(F Question) const;
+    template <class F> auto Ask(F Question) const;
     TMemoModel& Model();
     void LayOut();
     void Invalidated();
