@@ -298,7 +298,8 @@ TMemoPos TMemoModel::CurrentTop() const {
 void TMemoModel::Invalidate(TMemoPos KeepTop) {
     FPending = true;
     FPendingTop = KeepTop;
-    FChain = {};
+    FChain.Lines.clear();
+    FChain.Top = 0;
 }
 
 void TMemoModel::EnsureLayout() {
