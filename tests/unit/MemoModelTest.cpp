@@ -484,7 +484,8 @@ struct ChangeCase {
 class MemoModelChanges : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(MemoModelChanges, SayWhetherTheCaretWasPutSomewhere) {
-    TMemoModel Model = MakeModel(Words(5000, true), 20, 5);
+    const std::string Text = Words(5000, true);
+    TMemoModel Model = MakeModel(Text, 20, 5);
     Model.TakeChanges();
     Model.KeyDown(GetParam().Key, GetParam().Mods);
     EXPECT_EQ(Model.TakeChanges(), GetParam().Changes);
