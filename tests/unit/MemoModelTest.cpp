@@ -8,8 +8,13 @@
 #include <climits>
 #include <set>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -280,6 +285,8 @@ TEST(MemoModel, AWiderViewAtTheEndStillEndsWithTheLastLine) {
 
 struct BarCase {
     TMemoPos Size;
+    // Test names from the value, not from the bytes of the struct.
+    friend void PrintTo(const BarCase& Case, std::ostream* Out) { *Out << Case.Size; }
 };
 
 class MemoModelBarMapping : public testing::TestWithParam<BarCase> {};
@@ -313,9 +320,14 @@ class TSparseText {
 public:
     explicit TSparseText(std::size_t Size)
         : FSize(Size) {
+#ifdef _WIN32
+        FData = static_cast<char*>(
+            VirtualAlloc(nullptr, Size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+#else
         void* Block = mmap(nullptr, Size, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         FData = Block == MAP_FAILED ? nullptr : static_cast<char*>(Block);
+#endif
         if (!FData)
             return;
         const std::string Start = Words(1 << 20, false);
@@ -323,11 +335,20 @@ public:
         std::copy(Start.begin(), Start.end(), FData + Size - Start.size());
     }
     ~TSparseText() {
-        if (FData)
-            munmap(FData, FSize);
+        if (!FData)
+            return;
+#ifdef _WIN32
+        VirtualFree(FData, 0, MEM_RELEASE);
+#else
+        munmap(FData, FSize);
+#endif
     }
-    std::string_view View() const { return {FData, FSize}; }
-    bool Ok() const { return FData != nullptr; }
+    std::string_view View() const {
+        return {FData, FSize};
+    }
+    bool Ok() const {
+        return FData != nullptr;
+    }
 
 private:
     char* FData = nullptr;
@@ -621,6 +642,11 @@ TEST(MemoModel, DraggingSelectsAndOutsideTheViewScrollsTowardsThePointer) {
 struct WheelCase {
     std::vector<int> Turns;
     TMemoPos Lines; // up from where the view was (below: down)
+    friend void PrintTo(const WheelCase& Case, std::ostream* Out) {
+        for (const int Turn : Case.Turns)
+            *Out << Turn << " ";
+        *Out << "to " << Case.Lines;
+    }
 };
 
 class MemoModelWheel : public testing::TestWithParam<WheelCase> {};
