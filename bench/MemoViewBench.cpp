@@ -3,7 +3,6 @@
 
 #include "FillText.h"
 #include "MemoView.h"
-#include "QtString.h"
 #include "SourceText.h"
 
 #include <QApplication>
@@ -27,13 +26,13 @@ double ResidentMiB() {
 
 // One text at a time: the largest alone takes 2 GiB. The cases run size by size, so each
 // text is made once.
-QByteArray Text;
+String Text;
 
 void UseText(std::int32_t Amount) {
-    if (Text.size() == Amount)
+    if (Text.Length() == std::size_t(Amount))
         return;
-    Text = QByteArray();
-    Text = SharedBytes(GenerateFillText(SourceText, Amount));
+    Text = String();
+    Text = GenerateFillText(SourceText, Amount);
 }
 
 // The view as the window shows it: the display memo's size and font.
@@ -61,7 +60,7 @@ struct TShownView {
 // What a repaint alone costs: the floor under every case below.
 void BM_PaintOnly(benchmark::State& State) {
     TShownView Shown;
-    Shown.View.ScrollToOffset(Text.size() / 2);
+    Shown.View.ScrollToOffset(qsizetype(Text.Length()) / 2);
     for (auto _ : State)
         Shown.Paint();
 }
@@ -70,7 +69,7 @@ void BM_SetTextAndPaint(benchmark::State& State) {
     TShownView Shown;
     const double Before = ResidentMiB();
     for (auto _ : State) {
-        Shown.View.SetText(QByteArray());
+        Shown.View.SetText(String());
         Shown.View.SetText(Text);
         Shown.Paint();
     }
@@ -87,19 +86,19 @@ void BM_ScrollToEnd(benchmark::State& State) {
         Shown.Key(Qt::Key_End, Qt::ControlModifier);
         Shown.Paint();
     }
-    if (Shown.View.VisibleEnd() != Text.size())
+    if (Shown.View.VisibleEnd() != qsizetype(Text.Length()))
         State.SkipWithError("the end is not shown");
 }
 
 void BM_PageDown(benchmark::State& State) {
     TShownView Shown;
-    Shown.View.ScrollToOffset(Text.size() / 2);
+    Shown.View.ScrollToOffset(qsizetype(Text.Length()) / 2);
     for (auto _ : State) {
         Shown.Key(Qt::Key_PageDown);
         Shown.Paint();
-        if (Shown.View.VisibleEnd() == Text.size()) {
+        if (Shown.View.VisibleEnd() == qsizetype(Text.Length())) {
             State.PauseTiming();
-            Shown.View.ScrollToOffset(Text.size() / 2);
+            Shown.View.ScrollToOffset(qsizetype(Text.Length()) / 2);
             State.ResumeTiming();
         }
     }
@@ -108,10 +107,10 @@ void BM_PageDown(benchmark::State& State) {
 // Paging up from a place reached by a jump, where the lines above must first be found.
 void BM_PageUpAfterJump(benchmark::State& State) {
     TShownView Shown;
-    qsizetype Place = Text.size() / 3;
+    qsizetype Place = qsizetype(Text.Length()) / 3;
     for (auto _ : State) {
         State.PauseTiming();
-        Place = (Place + 7919 * 1024) % Text.size();
+        Place = (Place + 7919 * 1024) % qsizetype(Text.Length());
         Shown.View.ScrollToOffset(Place);
         Shown.Paint();
         State.ResumeTiming();
@@ -160,9 +159,9 @@ void BM_ScrollToEndLayoutOnly(benchmark::State& State) {
 
 void BM_JumpLayoutOnly(benchmark::State& State) {
     TShownView Shown;
-    qsizetype Place = Text.size() / 3;
+    qsizetype Place = qsizetype(Text.Length()) / 3;
     for (auto _ : State) {
-        Place = (Place + 7919 * 1024) % Text.size();
+        Place = (Place + 7919 * 1024) % qsizetype(Text.Length());
         Shown.View.ScrollToOffset(Place);
     }
 }
@@ -173,7 +172,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
-    String::SetAllocator(QtStringStorage); // as the program does, so the view shares the text
     benchmark::Initialize(&argc, argv);
 
     using TCase = void (*)(benchmark::State&);
@@ -196,7 +194,7 @@ int main(int argc, char** argv) {
                                          })
                 ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
-    Text = QByteArray();
+    Text = String();
     benchmark::Shutdown();
     return 0;
 }

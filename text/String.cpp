@@ -1,33 +1,7 @@
 #include "String.h"
 
+#include <algorithm>
 #include <cstring>
-
-namespace {
-
-String::Storage HeapStorage(std::size_t Length) {
-    return String::Storage(new char[Length], std::default_delete<char[]>());
-}
-
-String::Allocator CurrentAllocator = HeapStorage;
-
-} // namespace
-
-void String::SetAllocator(Allocator NewAllocator) {
-    CurrentAllocator = NewAllocator ? NewAllocator : HeapStorage;
-}
-
-String::Allocator String::GetAllocator() {
-    return CurrentAllocator;
-}
-
-String String::Allocate(std::size_t Length) {
-    String Result;
-    if (Length > 0) {
-        Result.FChars = CurrentAllocator(Length);
-        Result.FLength = Length;
-    }
-    return Result;
-}
 
 String String::Adopt(Storage Chars, std::size_t Length) {
     String Result;
@@ -40,6 +14,15 @@ String String::Adopt(Storage Chars, std::size_t Length) {
 
 String::String(std::string_view Text)
     : String(Build(Text.size(), [&](char* Out) { std::memcpy(Out, Text.data(), Text.size()); })) {}
+
+String String::Slice(std::size_t Start, std::size_t Length) const {
+    Start = std::min(Start, FLength);
+    Length = std::min(Length, FLength - Start);
+    if (Start == 0 && Length == FLength)
+        return *this;
+    // The slice's pointer is inside the same storage, which it keeps alive.
+    return Adopt(Storage(FChars, Data() + Start), Length);
+}
 
 String operator+(const String& A, std::string_view B) {
     return String::Build(A.Length() + B.size(), [&](char* Out) {

@@ -10,12 +10,8 @@
 // nothing.
 class String {
 public:
-    // Where characters live. The window layer installs an allocator whose buffers the
-    // toolkit can share without copying; until then plain heap memory is used.
-    using Storage = std::shared_ptr<char>;
-    using Allocator = Storage (*)(std::size_t Length);
-    static void SetAllocator(Allocator NewAllocator);
-    static Allocator GetAllocator();
+    // The characters, and what keeps them alive: read only, shared by every copy.
+    using Storage = std::shared_ptr<const char>;
 
     String() = default;
     String(std::string_view Text);
@@ -24,13 +20,14 @@ public:
     String(const std::string& Text)
         : String(std::string_view(Text)) {}
 
-    // A string of Length characters that Fill(char*) writes once, before anyone sees it.
-    // If Fill throws, nothing is left behind.
+    // A string of Length characters that Fill(char*) writes once, before anyone sees it;
+    // from then on they only are read. If Fill throws, nothing is left behind.
     template <class F> static String Build(std::size_t Length, F&& Fill) {
-        String Result = Allocate(Length);
-        if (Length > 0)
-            Fill(Result.FChars.get());
-        return Result;
+        if (Length == 0)
+            return {};
+        const std::shared_ptr<char> Chars(new char[Length], std::default_delete<char[]>());
+        Fill(Chars.get());
+        return Adopt(Chars, Length);
     }
 
     // A string over characters that already live somewhere; Chars keeps them alive.
@@ -43,6 +40,8 @@ public:
     operator std::string_view() const { return View(); }
     std::string ToStdString() const { return std::string(View()); }
     const Storage& Chars() const { return FChars; }
+    // Length characters from Start on (both clamped to the string), sharing its characters.
+    String Slice(std::size_t Start, std::size_t Length) const;
 
     friend bool operator==(const String& A, const String& B) { return A.View() == B.View(); }
     friend bool operator==(const String& A, std::string_view B) { return A.View() == B; }
@@ -52,8 +51,6 @@ public:
     friend String operator+(const String& A, std::string_view B);
 
 private:
-    static String Allocate(std::size_t Length);
-
     Storage FChars;
     std::size_t FLength = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -81,6 +82,24 @@ TEST(StringTest, CopiesShareTheirCharacters) {
     EXPECT_EQ(A.Data(), B.Data());
     EXPECT_EQ((String("ab") + "cd").View(), "abcd");
     EXPECT_EQ(String().Data()[0], '\0');
+}
+
+// Its characters are read only to everyone who holds them.
+static_assert(std::is_same_v<String::Storage::element_type, const char>);
+
+TEST(StringTest, ASliceSharesTheCharactersAndKeepsThemAlive) {
+    String Slice;
+    const char* Inside = nullptr;
+    {
+        const String Whole = GenerateFillText(SourceText, 1000);
+        Slice = Whole.Slice(6, 5);
+        Inside = Whole.Data() + 6;
+        EXPECT_EQ(Whole.Slice(0, 1000).Data(), Whole.Data());
+        EXPECT_EQ(Whole.Slice(998, 10).View(), Whole.View().substr(998));
+        EXPECT_TRUE(Whole.Slice(2000, 1).IsEmpty());
+    }
+    EXPECT_EQ(Slice.Data(), Inside);
+    EXPECT_EQ(Slice.View(), "ipsum");
 }
 
 } // namespace

@@ -336,14 +336,9 @@ TEST_F(MainWindowTest, AmountZeroEmptiesBothMemosAndLeavesTheClipboard) {
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-String::Allocator QtTestStorage = nullptr;
-
-// Refuses large blocks, as a machine out of memory would.
-String::Storage NoMemory(std::size_t Length) {
-    if (Length > 1000000)
-        throw std::bad_alloc();
-    return QtTestStorage(Length);
-}
+// While set, arrays larger than a megabyte are refused, as a machine out of memory would
+// refuse them (see the replacement of operator new[] below).
+bool RefuseLargeArrays = false;
 
 TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
@@ -352,11 +347,10 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
         Boxes.emplace_back(Caption, Text);
         EXPECT_EQ(Screen->Cursor(), crDefault);
     };
-    QtTestStorage = SavedAllocator;
-    String::SetAllocator(NoMemory);
     SetSpinText(Form->edtAmount, "2147483647");
+    RefuseLargeArrays = true;
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    String::SetAllocator(SavedAllocator);
+    RefuseLargeArrays = false;
     SetSpinText(Form->edtAmount, "500");
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].first, "Lorem Filler");
@@ -415,3 +409,18 @@ TEST_F(MainWindowTest, ExitClosesTheWindow) {
 }
 
 } // namespace
+
+// The program's texts are arrays of characters; this program's own arrays go through here.
+void* operator new[](std::size_t Size) {
+    if (RefuseLargeArrays && Size > 1000000)
+        throw std::bad_alloc();
+    return ::operator new(Size);
+}
+
+void operator delete[](void* Block) noexcept {
+    ::operator delete(Block);
+}
+
+void operator delete[](void* Block, std::size_t) noexcept {
+    ::operator delete(Block);
+}

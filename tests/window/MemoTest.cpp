@@ -16,8 +16,8 @@ TEST_F(MemoTest, TheDisplayShowsTheMemosOwnBytes) {
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     TMemoView* Display = View(Form->mmoLorem);
     ASSERT_EQ(Form->mmoLorem->Text().Length(), 10000000u);
-    EXPECT_EQ(Display->Text().constData(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(View(Form->mmoTemp)->Text().constData(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(Display->Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(View(Form->mmoTemp)->Text().Data(), Form->mmoLorem->Text().Data());
     EXPECT_EQ(Display->TopOffset(), 0);
     EXPECT_EQ(Display->verticalScrollBar()->value(), 0);
     EXPECT_GT(Display->verticalScrollBar()->maximum(), 10000000 - 20000);

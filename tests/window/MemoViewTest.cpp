@@ -23,17 +23,20 @@
 namespace {
 
 // N bytes of the source text repeated, ending in a period, as the generator makes them.
-QByteArray FillBytes(qsizetype N) {
-    QByteArray Bytes(N, Qt::Uninitialized);
-    char* Out = Bytes.data();
-    for (qsizetype Done = 0; Done < N;) {
-        const qsizetype Chunk = std::min<qsizetype>(N - Done, qsizetype(SourceText.size()));
-        std::memcpy(Out + Done, SourceText.data(), std::size_t(Chunk));
-        Done += Chunk;
-    }
-    if (N > 0)
+String FillBytes(qsizetype N) {
+    return String::Build(std::size_t(N), [N](char* Out) {
+        for (qsizetype Done = 0; Done < N;) {
+            const qsizetype Chunk = std::min<qsizetype>(N - Done, qsizetype(SourceText.size()));
+            std::memcpy(Out + Done, SourceText.data(), std::size_t(Chunk));
+            Done += Chunk;
+        }
         Out[N - 1] = '.';
-    return Bytes;
+    });
+}
+
+// A String's characters, to look at with Qt's byte array functions (not to keep).
+QByteArray Bytes(const String& Text) {
+    return QByteArray::fromRawData(Text.Data(), qsizetype(Text.Length()));
 }
 
 QByteArray ClipboardBytes() {
@@ -54,9 +57,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
     }
 
-    void SetText(const QByteArray& Text) {
-        FText = Text;
-        View->SetText(FText);
+    void SetText(const String& Text) {
+        FString = Text;
+        FText = Bytes(FString);
+        View->SetText(FString);
     }
 
     // The line that starts at Start, as shown: up to the next line start.
@@ -70,7 +74,8 @@ protected:
     }
 
     std::unique_ptr<TMemoView> View;
-    QByteArray FText;
+    String FString;
+    QByteArray FText; // FString's characters
 };
 
 // --- Wrapping ---------------------------------------------------------------------------------
@@ -100,7 +105,7 @@ TEST_F(MemoViewTest, WrapsAtWordBoundariesToTheWidth) {
 }
 
 TEST_F(MemoViewTest, BreaksAWordLongerThanTheLineAnywhere) {
-    SetText(QByteArray(500, 'x') + " y");
+    SetText(String(std::string(500, 'x') + " y"));
     const QList<qsizetype> Starts = View->VisibleLineStarts();
     ASSERT_GE(Starts.size(), 3);
     const qsizetype PerLine = Starts[1];
@@ -140,15 +145,15 @@ TEST_F(MemoViewTest, WithoutWrapLinesRunPastTheEdge) {
 // --- Selection and copy -----------------------------------------------------------------------
 
 TEST_F(MemoViewTest, SharesTheTextAndTheWholeSelection) {
-    const QByteArray Bytes = FillBytes(100000);
-    View->SetText(Bytes);
-    EXPECT_EQ(View->Text().constData(), Bytes.constData());
+    const String Text = FillBytes(100000);
+    View->SetText(Text);
+    EXPECT_EQ(View->Text().Data(), Text.Data());
     View->SelectAll();
     EXPECT_EQ(View->SelStart(), 0);
-    EXPECT_EQ(View->SelLength(), Bytes.size());
-    EXPECT_EQ(View->SelText().constData(), Bytes.constData());
+    EXPECT_EQ(View->SelLength(), qsizetype(Text.Length()));
+    EXPECT_EQ(View->SelText().Data(), Text.Data());
     View->CopyToClipboard();
-    EXPECT_EQ(ClipboardBytes().constData(), Bytes.constData());
+    EXPECT_EQ(ClipboardBytes().constData(), Text.Data());
 }
 
 TEST_F(MemoViewTest, SetTextClearsTheSelectionAndGoesToTheTop) {
@@ -225,10 +230,10 @@ TEST_F(MemoViewTest, KeyboardMovesTheCaretAndShiftSelects) {
     Key(Qt::Key_Right, Qt::ShiftModifier);
     for (int I = 0; I < 4; ++I)
         Key(Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(View->SelText(), QByteArray("Lorem"));
+    EXPECT_EQ(View->SelText(), "Lorem");
     Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(View->SelText(), QByteArray("Lorem ipsum "));
+    EXPECT_EQ(View->SelText(), "Lorem ipsum ");
     Key(Qt::Key_Down);
     EXPECT_EQ(View->SelLength(), 0);
     EXPECT_GE(View->CaretPos(), Starts[1]);
@@ -236,7 +241,9 @@ TEST_F(MemoViewTest, KeyboardMovesTheCaretAndShiftSelects) {
     Key(Qt::Key_Home);
     EXPECT_EQ(View->CaretPos(), Starts[1]);
     Key(Qt::Key_End, Qt::ShiftModifier);
-    EXPECT_EQ(View->SelText(), FText.mid(Starts[1], Starts[2] - Starts[1] - 1)); // not the space
+    // To the end of the line, without the space it was broken after.
+    EXPECT_EQ(View->SelText().View(),
+              FText.mid(Starts[1], Starts[2] - Starts[1] - 1).toStdString());
     Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(View->SelStart(), Starts[1]);
     EXPECT_EQ(View->SelStart() + View->SelLength(), FText.size());
@@ -271,7 +278,7 @@ TEST_F(MemoViewTest, MouseSelectsByDragShiftClickAndDoubleClick) {
 
     // "ipsum" is the second word of the text.
     QTest::mouseDClick(Port, Qt::LeftButton, {}, View->OffsetRect(8).center());
-    EXPECT_EQ(View->SelText(), QByteArray("ipsum"));
+    EXPECT_EQ(View->SelText(), "ipsum");
 }
 
 // --- Scrolling --------------------------------------------------------------------------------
@@ -429,14 +436,14 @@ bool ResetPeak() {
 }
 
 TEST_F(MemoViewTest, AGigabyteTextCostsAlmostNoExtraMemory) {
-    const QByteArray Bytes = FillBytes(1000000000);
+    const String Text = FillBytes(1000000000);
     const bool CanResetPeak = ResetPeak();
     const std::size_t Before = CanResetPeak ? PeakBytes() : ResidentBytes();
-    View->SetText(Bytes);
+    View->SetText(Text);
     View->viewport()->repaint();
     View->ScrollToEnd();
     View->viewport()->repaint();
-    EXPECT_EQ(View->VisibleEnd(), Bytes.size());
+    EXPECT_EQ(View->VisibleEnd(), qsizetype(Text.Length()));
     QScrollBar* Bar = View->verticalScrollBar();
     Bar->setSliderDown(true);
     Bar->setSliderPosition(Bar->maximum() / 2);
@@ -447,7 +454,7 @@ TEST_F(MemoViewTest, AGigabyteTextCostsAlmostNoExtraMemory) {
     View->SelectAll();
     View->CopyToClipboard();
     View->viewport()->repaint();
-    EXPECT_EQ(ClipboardBytes().constData(), Bytes.constData());
+    EXPECT_EQ(ClipboardBytes().constData(), Text.Data());
     const std::size_t After = CanResetPeak ? PeakBytes() : ResidentBytes();
     EXPECT_LT(After, Before + 64 * 1024 * 1024) << "before " << Before << ", after " << After;
     ClearClipboard();

@@ -39,7 +39,6 @@ protected:
     void TearDown() override {
         delete frmLorem;
         frmLorem = nullptr;
-        String::SetAllocator(SavedAllocator);
         Application->OnShowMessageBox = nullptr;
     }
 
@@ -91,5 +90,4 @@ protected:
     }
 
     TfrmLorem* Form = nullptr;
-    String::Allocator SavedAllocator = String::GetAllocator();
 };

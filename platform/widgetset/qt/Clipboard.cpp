@@ -24,11 +24,35 @@ namespace {
 
 const QString PlainText = QStringLiteral("text/plain");
 
+// The clipboard's data: one String as plain text. Every reader gets its characters
+// themselves, which the String keeps alive for as long as the clipboard holds it.
+class TStringMimeData : public QMimeData {
+public:
+    explicit TStringMimeData(String Text)
+        : FText(std::move(Text)) {}
+    const String& Text() const { return FText; }
+
+    QStringList formats() const override { return {PlainText}; }
+    bool hasFormat(const QString& MimeType) const override { return MimeType == PlainText; }
+
+protected:
+    QVariant retrieveData(const QString& MimeType, QMetaType) const override {
+        if (MimeType != PlainText)
+            return {};
+        return QByteArray::fromRawData(FText.Data(), qsizetype(FText.Length()));
+    }
+
+private:
+    String FText;
+};
+
 // Qt's X11 clipboard answers the STRING and TEXT targets by decoding the whole text into 16-bit
 // characters and encoding it back: a passing copy twice the size of the text. The program's
 // text is Latin-1 already, which is what STRING means, so those two targets are answered here
 // with the shared bytes: in one piece when a request can carry them, otherwise in pieces as
-// large as the server takes (INCR), while the event loop runs on. Everything else is Qt's.
+// large as the server takes (INCR), while the event loop runs on. UTF8_STRING and text/plain,
+// which Qt answers with the bytes as they are, are answered here the same way, so that a
+// transfer holds the String and never outlives the bytes. Everything else is Qt's.
 class TLatin1Selection : public QObject, public QAbstractNativeEventFilter {
 public:
     // The one instance, installed with the application on first use; none off X11.
@@ -46,7 +70,7 @@ public:
     }
 
     // Data is what Qt now offers on the clipboard; Qt deletes it when the clipboard is lost.
-    void SetOwner(QMimeData* Data) { FOwner = Data; }
+    void SetOwner(TStringMimeData* Data) { FOwner = Data; }
 
     bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override {
         if (EventType != "xcb_generic_event_t")
@@ -76,7 +100,8 @@ private:
     struct TTransfer {
         xcb_window_t Window;
         xcb_atom_t Property;
-        QByteArray Bytes;
+        xcb_atom_t Type;
+        String Bytes; // kept for the whole transfer, whatever becomes of the clipboard
         qsizetype Sent;
         QDeadlineTimer Expires;
     };
@@ -86,6 +111,8 @@ private:
         : FConnection(Connection)
         , FClipboard(Atom("CLIPBOARD"))
         , FTextAtom(Atom("TEXT"))
+        , FUtf8Atom(Atom("UTF8_STRING"))
+        , FPlainAtom(Atom("text/plain"))
         , FIncr(Atom("INCR")) {
         // The largest property a single request can carry, as Qt reckons it.
         const std::uint32_t Words = xcb_get_maximum_request_length(Connection);
@@ -102,21 +129,27 @@ private:
     // Any time stamp is served: while Qt keeps the data, this program owns the clipboard with it.
     bool Request(const xcb_selection_request_event_t& Event) {
         if (Event.selection != FClipboard || !FOwner ||
-            (Event.target != XCB_ATOM_STRING && Event.target != FTextAtom))
+            (Event.target != XCB_ATOM_STRING && Event.target != FTextAtom &&
+             Event.target != FUtf8Atom && Event.target != FPlainAtom))
             return false;
-        const QByteArray Bytes = FOwner->data(PlainText);
-        if (Bytes.isEmpty())
+        const xcb_atom_t Type = Event.target == FUtf8Atom || Event.target == FPlainAtom
+                                    ? Event.target
+                                    : XCB_ATOM_STRING;
+        const String Bytes = FOwner->Text();
+        if (Bytes.IsEmpty())
             return false;
         const xcb_atom_t Property = Event.property != XCB_ATOM_NONE ? Event.property : Event.target;
-        if (Bytes.size() <= FMaxBytes) {
-            Put(Event.requestor, Property, Bytes.constData(), Bytes.size());
+        const qsizetype Size = qsizetype(Bytes.Length());
+        if (Size <= FMaxBytes) {
+            Put(Event.requestor, Property, Type, Bytes.Data(), Size);
         } else {
-            const std::uint32_t Size = std::uint32_t(Bytes.size());
+            const std::uint32_t IncrSize = std::uint32_t(Size);
             const std::uint32_t Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(FConnection, Event.requestor, XCB_CW_EVENT_MASK, &Mask);
             xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Event.requestor, Property,
-                                FIncr, 32, 1, &Size);
-            FTransfers.push_back({Event.requestor, Property, Bytes, 0, QDeadlineTimer(TimeoutMs)});
+                                FIncr, 32, 1, &IncrSize);
+            FTransfers.push_back(
+                {Event.requestor, Property, Type, Bytes, 0, QDeadlineTimer(TimeoutMs)});
             if (!FTimer.isActive())
                 FTimer.start(TimeoutMs / 5, this);
         }
@@ -133,8 +166,8 @@ private:
         });
         if (It == FTransfers.end())
             return false;
-        const qsizetype Piece = std::min(FMaxBytes, It->Bytes.size() - It->Sent);
-        Put(It->Window, It->Property, It->Bytes.constData() + It->Sent, Piece);
+        const qsizetype Piece = std::min(FMaxBytes, qsizetype(It->Bytes.Length()) - It->Sent);
+        Put(It->Window, It->Property, It->Type, It->Bytes.Data() + It->Sent, Piece);
         It->Sent += Piece;
         It->Expires = QDeadlineTimer(TimeoutMs);
         if (Piece == 0) {
@@ -146,9 +179,10 @@ private:
         return true;
     }
 
-    void Put(xcb_window_t Window, xcb_atom_t Property, const char* Bytes, qsizetype Length) {
-        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Window, Property, XCB_ATOM_STRING,
-                            8, std::uint32_t(Length), Bytes);
+    void Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, const char* Bytes,
+             qsizetype Length) {
+        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Window, Property, Type, 8,
+                            std::uint32_t(Length), Bytes);
     }
 
     void Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property) {
@@ -169,20 +203,21 @@ private:
     xcb_connection_t* FConnection;
     xcb_atom_t FClipboard;
     xcb_atom_t FTextAtom;
+    xcb_atom_t FUtf8Atom;
+    xcb_atom_t FPlainAtom;
     xcb_atom_t FIncr;
     qsizetype FMaxBytes = 0;
-    QPointer<QMimeData> FOwner;
+    QPointer<TStringMimeData> FOwner;
     std::vector<TTransfer> FTransfers;
     QBasicTimer FTimer;
 };
 
 } // namespace
 
-void SetClipboardText(const QByteArray& Text) {
+void SetClipboardText(const String& Text) {
     // Handing over the bytes as "text/plain" keeps them as they are: no 16-bit copy is
     // made, and other programs read them through the clipboard's plain-text targets.
-    auto* Data = new QMimeData;
-    Data->setData(PlainText, Text);
+    auto* Data = new TStringMimeData(Text);
     QGuiApplication::clipboard()->setMimeData(Data);
     if (TLatin1Selection* Selection = TLatin1Selection::Instance())
         Selection->SetOwner(Data);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Inside the platform layer only: the system clipboard as plain text.
+// Inside the Qt widget set only: the system clipboard as plain text.
 
-#include <QByteArray>
+#include "String.h"
 
-// Owns the clipboard with Text as plain text; the bytes are shared, not copied.
-void SetClipboardText(const QByteArray& Text);
+// Owns the clipboard with Text as plain text; the characters are shared, not copied.
+void SetClipboardText(const String& Text);

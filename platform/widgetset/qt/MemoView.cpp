@@ -85,7 +85,7 @@ public:
     QString text(int Start, int End) const override {
         Start = Clamp(Start);
         End = std::max(Start, Clamp(End));
-        return DisplayString(View()->Text().constData() + Base() + Start, End - Start);
+        return DisplayString(View()->Text().Data() + Base() + Start, End - Start);
     }
     int characterCount() const override { return int(Limit() - Base()); }
     QRect characterRect(int Offset) const override {
@@ -111,9 +111,9 @@ private:
     int Clamp(int Offset) const { return std::clamp(Offset, 0, characterCount()); }
 };
 
-QAccessibleInterface* MemoViewAccessibleFactory(const QString& ClassName, QObject* Object) {
-    if (ClassName == QLatin1String("TMemoView") && Object && Object->isWidgetType())
-        return new TMemoViewAccessible(static_cast<TMemoView*>(Object));
+QAccessibleInterface* MemoViewAccessibleFactory(const QString&, QObject* Object) {
+    if (auto* View = qobject_cast<TMemoView*>(Object))
+        return new TMemoViewAccessible(View);
     return nullptr;
 }
 
@@ -145,9 +145,9 @@ TMemoView::~TMemoView() = default;
 
 // --- Text and selection ---------------------------------------------------------------------
 
-void TMemoView::SetText(const QByteArray& Text) {
+void TMemoView::SetText(const String& Text) {
     FText = Text;
-    FModel.SetText(std::string_view(FText.constData(), std::size_t(FText.size())));
+    FModel.SetText(FText.View());
     horizontalScrollBar()->setValue(0);
     Invalidated();
 }
@@ -183,11 +183,8 @@ qsizetype TMemoView::SelLength() const {
     return FModel.SelLength();
 }
 
-QByteArray TMemoView::SelText() const {
-    const qsizetype Length = SelLength();
-    if (Length == Size())
-        return FText;
-    return FText.mid(SelStart(), Length);
+String TMemoView::SelText() const {
+    return FText.Slice(std::size_t(SelStart()), std::size_t(SelLength()));
 }
 
 void TMemoView::CopyToClipboard() const {
@@ -501,7 +498,7 @@ void TMemoView::paintEvent(QPaintEvent* Event) {
     Painter.setFont(FFont);
 
     const TMemoModel& View = FModel;
-    const char* P = FText.constData();
+    const char* P = FText.Data();
     const int Height = View.LineHeight();
     for (std::size_t Row = 0; Row < View.RowCount(); ++Row) {
         const int Y = View.RowTop(Row);

@@ -1,16 +1,16 @@
 #pragma once
 
-// Inside the platform layer only: a read-only text box for texts of any size, the Qt host of
-// a TMemoModel. The text is kept as the caller's byte array (8-bit, Latin-1 to the eye), which
+// Inside the Qt widget set only: a read-only text box for texts of any size, the Qt host of
+// a TMemoModel. The text is kept as the caller's String (8-bit, Latin-1 to the eye), which
 // the model reads; the model lays it out and keeps the caret and selection, and this widget
 // draws what it says, runs the timers and the scroll bars and turns Qt's events into its
 // commands.
 
 #include "MemoModel.h"
+#include "String.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QByteArray>
 #include <QFont>
 #include <QList>
 
@@ -26,9 +26,9 @@ public:
     std::function<void()> Clicked;
     ~TMemoView() override;
 
-    // Shares Text's bytes; clears the selection and goes back to the top.
-    void SetText(const QByteArray& Text);
-    const QByteArray& Text() const { return FText; }
+    // Shares Text's characters; clears the selection and goes back to the top.
+    void SetText(const String& Text);
+    const String& Text() const { return FText; }
 
     void SetWordWrap(bool Value);
     bool WordWrap() const { return FModel.WordWrap(); }
@@ -41,8 +41,8 @@ public:
     void Select(qsizetype Start, qsizetype Length);
     qsizetype SelStart() const;
     qsizetype SelLength() const;
-    // The whole text itself (shared, not copied) when everything is selected.
-    QByteArray SelText() const;
+    // The selected characters, shared with the text, not copied.
+    String SelText() const;
     qsizetype CaretPos() const { return FModel.CaretPos(); }
     // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
     void CopyToClipboard() const;
@@ -88,7 +88,7 @@ protected:
     void scrollContentsBy(int Dx, int Dy) override;
 
 private:
-    qsizetype Size() const { return FText.size(); }
+    qsizetype Size() const { return qsizetype(FText.Length()); }
     template <class F> auto Ask(F Question) const;
     TMemoModel& Model();
     void LayOut();
@@ -101,7 +101,7 @@ private:
     void RestartBlink();
     void NotifySelection();
 
-    QByteArray FText;
+    String FText;
     TMemoModel FModel;
     bool FReadOnly = true;
     bool FSyncing = false;

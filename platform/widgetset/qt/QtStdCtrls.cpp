@@ -59,7 +59,7 @@ TQtMemo::TQtMemo(TWSControlEvents& Events)
 }
 
 void TQtMemo::SetText(const String& Value) {
-    Widget()->SetText(SharedBytes(Value));
+    Widget()->SetText(Value);
 }
 
 void TQtMemo::SelectAll() {

@@ -102,7 +102,6 @@ void TQtWidgetSet::Initialize(int& Argc, char** Argv) {
     // The program takes no command-line options: the toolkit sees only the program name.
     static int ToolkitArgc = 1;
     static char* ToolkitArgv[] = {Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler"), nullptr};
-    String::SetAllocator(QtStringStorage);
     FApplication = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -153,7 +152,7 @@ void TQtWidgetSet::SetCursor(TCursor Cursor) {
 }
 
 void TQtWidgetSet::SetClipboardText(const String& Text) {
-    ::SetClipboardText(SharedBytes(Text));
+    ::SetClipboardText(Text);
 }
 
 int TQtWidgetSet::TextHeight(const TFont& Font) {
