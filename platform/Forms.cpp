@@ -17,9 +17,14 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <thread>
 
 TApplication* Application = new TApplication;
 TScreen* Screen = new TScreen;
@@ -103,16 +108,93 @@ void TForm::CaptionChanged() {
     Handle()->setWindowTitle(ToQString(Caption()));
 }
 
+namespace {
+
+using TReply = std::unique_ptr<void, decltype(&std::free)>;
+
+TReply Reply(void* Data) {
+    return TReply(Data, &std::free);
+}
+
+// The window manager's frame around Window, which is not mapped yet, as the window
+// manager tells it on request (_NET_REQUEST_FRAME_EXTENTS); none where it does not.
+QMargins FrameBeforeMapping(QWidget* Window) {
+    auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* Connection = X11 ? X11->connection() : nullptr;
+    if (!Connection)
+        return {};
+    const auto Id = static_cast<xcb_window_t>(Window->winId());
+    const auto AtomCookie = [&](const char* Name) {
+        return xcb_intern_atom(Connection, false, std::strlen(Name), Name);
+    };
+    const auto Atom = [&](xcb_intern_atom_cookie_t Cookie) -> xcb_atom_t {
+        const auto R = Reply(xcb_intern_atom_reply(Connection, Cookie, nullptr));
+        return R ? static_cast<xcb_intern_atom_reply_t*>(R.get())->atom : XCB_ATOM_NONE;
+    };
+    const auto Geometry = xcb_get_geometry(Connection, Id);
+    const auto SupportedCookie = AtomCookie("_NET_SUPPORTED");
+    const auto RequestCookie = AtomCookie("_NET_REQUEST_FRAME_EXTENTS");
+    const auto ExtentsCookie = AtomCookie("_NET_FRAME_EXTENTS");
+    const auto GeometryReply = Reply(xcb_get_geometry_reply(Connection, Geometry, nullptr));
+    const xcb_atom_t Supported = Atom(SupportedCookie), Request = Atom(RequestCookie),
+                     Extents = Atom(ExtentsCookie);
+    if (!GeometryReply || !Supported || !Request || !Extents)
+        return {};
+    const xcb_window_t Root = static_cast<xcb_get_geometry_reply_t*>(GeometryReply.get())->root;
+
+    // Only a window manager that says it answers is asked; the others would keep us waiting.
+    const auto SupportedReply = Reply(xcb_get_property_reply(
+        Connection, xcb_get_property(Connection, false, Root, Supported, XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
+    auto* List = static_cast<xcb_get_property_reply_t*>(SupportedReply.get());
+    if (!List || List->format != 32)
+        return {};
+    const auto* Atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(List));
+    const int Count = xcb_get_property_value_length(List) / 4;
+    if (std::find(Atoms, Atoms + Count, Request) == Atoms + Count)
+        return {};
+
+    xcb_client_message_event_t Message{};
+    Message.response_type = XCB_CLIENT_MESSAGE;
+    Message.format = 32;
+    Message.window = Id;
+    Message.type = Request;
+    xcb_send_event(Connection, false, Root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&Message));
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    for (;;) {
+        const auto R = Reply(xcb_get_property_reply(
+            Connection, xcb_get_property(Connection, false, Id, Extents, XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        auto* Value = static_cast<xcb_get_property_reply_t*>(R.get());
+        if (Value && Value->format == 32 && xcb_get_property_value_length(Value) == 16) {
+            const auto* E = static_cast<const std::uint32_t*>(xcb_get_property_value(Value));
+            // Left, right, top, bottom in the server's pixels.
+            const qreal Ratio = Window->devicePixelRatioF();
+            return QMargins(qRound(E[0] / Ratio), qRound(E[2] / Ratio), qRound(E[1] / Ratio),
+                            qRound(E[3] / Ratio));
+        }
+        if (std::chrono::steady_clock::now() >= Deadline)
+            return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
 void TForm::Show() {
     QWidget* Window = Handle();
     if (FPosition == poScreenCenter) {
         const QRect Area =
             (Window->screen() ? Window->screen() : QGuiApplication::primaryScreen())->geometry();
-        // The window manager's frame is unknown until the window is mapped, so the client
-        // area is what gets centred: setGeometry places it without the frame, where move
-        // would put the frame's corner at the client area's centred corner.
-        Window->setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(Width(), Height()), Area));
+        // The whole window, frame included, is centred where the window manager tells its
+        // frame before the window appears; elsewhere the client area is. setGeometry places
+        // the client area, leaving the frame to the window manager.
+        const QMargins Frame = FrameBeforeMapping(Window);
+        const QRect Whole = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                                QSize(Width(), Height()).grownBy(Frame), Area);
+        Window->setGeometry(Whole.marginsRemoved(Frame));
     }
     Window->show();
     // The first control in the Tab order starts with the focus.
