@@ -1,5 +1,6 @@
 #include "DesktopTest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -228,7 +229,15 @@ void DesktopTest::StartProgram() {
                  "XDG_DATA_DIRS=" + FSession + "/system-data",
                  "XDG_CACHE_HOME=" + FSession + "/cache",
                  "XDG_RUNTIME_DIR=" + FSession + "/runtime"};
-    Start.Env.insert(Start.Env.end(), ProgramEnv.begin(), ProgramEnv.end());
+    for (const std::string& Var : ProgramEnv) {
+        const std::string Name = Var.substr(0, Var.find('=') + 1);
+        const auto Same = std::find_if(Start.Env.begin(), Start.Env.end(),
+                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
+        if (Same != Start.Env.end())
+            *Same = Var;
+        else
+            Start.Env.push_back(Var);
+    }
     Start.StdoutPath = Start.StderrPath = FSession + "/program.log";
     FProgram = ChildProcess(Start);
 

@@ -68,7 +68,7 @@ protected:
     // The window manager of the session; no command runs the session without one.
     virtual TWindowManager WindowManager() const { return {{"openbox", "--sm-disable"}, {}, {}}; }
 
-    // Variables the program gets on top of a fresh session's.
+    // Variables the program gets on top of a fresh session's, or instead of them.
     std::vector<std::string> ProgramEnv;
 
 public:
