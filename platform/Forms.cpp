@@ -24,7 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
 
 TApplication* Application = new TApplication;
 TScreen* Screen = new TScreen;
@@ -235,27 +238,98 @@ QAccessibleInterface* ContainerAccessible(const QString& ClassName, QObject* Obj
     return nullptr;
 }
 
-bool DisplayAvailable() {
-    const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
-    if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland"))
+bool XServerAnswers() {
+    xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
+    const bool Answers = !xcb_connection_has_error(Connection);
+    xcb_disconnect(Connection);
+    return Answers;
+}
+
+// The compositor's socket, named as the Wayland client library names it.
+QByteArray WaylandDisplay() {
+    const QByteArray Name = qgetenv("WAYLAND_DISPLAY");
+    return Name.isEmpty() ? QByteArrayLiteral("wayland-0") : Name;
+}
+
+bool WaylandAnswers() {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
         return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    QByteArray Path = WaylandDisplay();
+    if (!Path.startsWith('/'))
+        Path = qgetenv("XDG_RUNTIME_DIR") + '/' + Path;
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    if (std::size_t(Path.size()) >= sizeof Address.sun_path)
+        return false;
+    std::memcpy(Address.sun_path, Path.constData(), Path.size());
+    const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool Answers =
+        Socket >= 0 && connect(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0;
+    if (Socket >= 0)
+        close(Socket);
+    return Answers;
+}
+
+// Says in one line which display did not answer and how to get one, and ends the program.
+[[noreturn]] void NoDisplay(const char* Program, bool TriedX, bool TriedWayland) {
+    QByteArray Reason;
+    if (TriedX && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        Reason = "cannot reach the X display " + qgetenv("DISPLAY") + " (DISPLAY)";
+    if (TriedWayland)
+        Reason += (Reason.isEmpty() ? "cannot reach the" : " nor the") +
+                  QByteArray(" Wayland display ") + WaylandDisplay() +
+                  (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? " (WAYLAND_DISPLAY is not set)"
+                                                                  : " (WAYLAND_DISPLAY)");
+    if (Reason.isEmpty())
+        Reason = "no display to show the window on (DISPLAY is not set)";
+    std::fprintf(stderr,
+                 "%s: %s; start it from a desktop session, or under a virtual X server: "
+                 "xvfb-run -a %s\n",
+                 Program, Reason.constData(), Program);
+    std::exit(1);
+}
+
+// The platform to start the toolkit on, empty for the one the user names; ends the
+// program with a message where no display answers. An X server that answers is taken
+// even in a Wayland session: on X the window keeps its place, its stacking and its
+// title bar, which Wayland leaves to the compositor.
+QByteArray ChoosePlatform(const char* Program) {
+    const QByteArray Named = qgetenv("QT_QPA_PLATFORM");
+    if (!Named.isEmpty()) {
+        bool X = false, Wayland = false;
+        for (const QByteArray& Entry : Named.split(';')) {
+            const QByteArray Name = Entry.split(':').constFirst();
+            if (Name == "xcb")
+                X = true;
+            else if (Name.startsWith("wayland"))
+                Wayland = true;
+            else if (!Name.isEmpty())
+                return {};
+        }
+        if ((X && XServerAnswers()) || (Wayland && WaylandAnswers()))
+            return {};
+        NoDisplay(Program, X, Wayland);
+    }
+    const bool X = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool Wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                         !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
+    if (X && XServerAnswers())
+        return QByteArrayLiteral("xcb");
+    if (Wayland && WaylandAnswers())
+        return QByteArrayLiteral("wayland");
+    NoDisplay(Program, X, Wayland);
 }
 
 } // namespace
 
 void TApplication::Initialize(int& Argc, char** Argv) {
-    if (!DisplayAvailable()) {
-        std::fprintf(stderr,
-                     "%s: no display to show the window on (DISPLAY is not set); start it from a "
-                     "desktop session, or under a virtual X server: xvfb-run -a %s\n",
-                     Argc > 0 ? Argv[0] : "lorem-filler", Argc > 0 ? Argv[0] : "lorem-filler");
-        std::exit(1);
-    }
-    // The program takes no command-line options: the toolkit sees only the program name.
-    static int ToolkitArgc = 1;
-    static char* ToolkitArgv[] = {Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler"), nullptr};
+    char* Program = Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler");
+    static QByteArray Platform = ChoosePlatform(Program);
+    // The program takes no command-line options: the toolkit sees only the program name,
+    // and the platform where one is chosen here.
+    static char PlatformOption[] = "-platform";
+    static char* ToolkitArgv[] = {Program, PlatformOption, Platform.data(), nullptr};
+    static int ToolkitArgc = Platform.isEmpty() ? 1 : 3;
     String::SetAllocator(QtStringStorage);
     FToolkit->App = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

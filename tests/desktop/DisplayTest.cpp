@@ -53,9 +53,10 @@ ChildProcess StartWeston(const DesktopTest& Test, const std::string& RuntimeDir,
 class WaylandSession : public DesktopTest {
 protected:
     void PrepareDesktop() override {
-        // A socket's path must be short: the session's folder is reached through a link.
-        fs::remove(RuntimeDir);
-        fs::create_directory_symlink(SessionDir() + "/runtime", RuntimeDir);
+        // A socket's path must be short, which the session's folder is not.
+        fs::remove_all(RuntimeDir);
+        fs::create_directory(RuntimeDir);
+        fs::permissions(RuntimeDir, fs::perms::owner_all);
         Weston = StartWeston(*this, RuntimeDir, "lorem-wayland");
         ProgramEnv = {"XDG_RUNTIME_DIR=" + RuntimeDir, "WAYLAND_DISPLAY=lorem-wayland",
                       "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME"};
@@ -63,7 +64,7 @@ protected:
     void TearDown() override {
         DesktopTest::TearDown();
         Weston.Stop();
-        fs::remove(RuntimeDir);
+        fs::remove_all(RuntimeDir);
     }
 
     // Another start of the program in this session with the variables Vars, where "$X"
@@ -74,7 +75,7 @@ protected:
         Start.Env = {"PATH=/usr/local/bin:/usr/bin:/bin",
                      "HOME=" + SessionDir() + "/home",
                      "LANG=C.UTF-8",
-                     "XDG_RUNTIME_DIR=" + SessionDir() + "/runtime",
+                     "XDG_RUNTIME_DIR=" + RuntimeDir,
                      "WAYLAND_DISPLAY=lorem-wayland",
                      "XDG_SESSION_TYPE=wayland"};
         for (std::string Var : Vars) {
