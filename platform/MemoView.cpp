@@ -157,7 +157,6 @@ TMemoView::TMemoView(QWidget* Parent)
     connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
             [this] { SyncScrollBar(); });
     verticalScrollBar()->installEventFilter(this);
-    UpdateMetrics();
 }
 
 TMemoView::~TMemoView() = default;
@@ -243,6 +242,7 @@ TMemoView::TLine TMemoView::LayoutLine(qsizetype Start) const {
     const char* P = FText.constData();
     const double Width = WrapWidth();
     const bool Wrap = FWordWrap;
+    const auto& Advances = Metrics().Advance;
     const qsizetype Limit = std::min(N, Start + MaxLineBytes);
     double X = 0;
     qsizetype WordStart = -1;
@@ -253,7 +253,7 @@ TMemoView::TLine TMemoView::LayoutLine(qsizetype Start) const {
             return {Start, I, I + 1, true};
         if (C == '\r')
             return {Start, I, I + 1 < N && P[I + 1] == '\n' ? I + 2 : I + 1, true};
-        const double Advance = FAdvance[C];
+        const double Advance = Advances[C];
         if (IsSpace(P[I])) { // spaces hang past the margin and never force a break
             X += Advance;
             continue;
@@ -306,9 +306,10 @@ qsizetype TMemoView::AnchorAtOrBefore(qsizetype Pos) const {
 
 double TMemoView::TextWidth(qsizetype From, qsizetype To) const {
     const char* P = FText.constData();
+    const auto& Advance = Metrics().Advance;
     double Width = 0;
     for (qsizetype I = From; I < To; ++I)
-        Width += FAdvance[static_cast<unsigned char>(P[I])];
+        Width += Advance[static_cast<unsigned char>(P[I])];
     return Width;
 }
 
@@ -443,26 +444,31 @@ void TMemoView::EnsureLayout() const {
     SyncScrollBar();
 }
 
-void TMemoView::UpdateMetrics() {
-    FFont = font();
+const TMemoView::TMetrics& TMemoView::Metrics() const {
+    if (FMetrics)
+        return *FMetrics;
+    TMetrics& M = FMetrics.emplace();
+    M.Font = font();
     // Without shaping (kerning, ligatures) a line is exactly as wide as its characters' advances
     // added up, which is what wrapping and hit testing count with.
-    FFont.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() | QFont::PreferNoShaping));
-    FFont.setKerning(false);
-    const QFontMetricsF Metrics(FFont);
+    M.Font.setStyleStrategy(QFont::StyleStrategy(M.Font.styleStrategy() | QFont::PreferNoShaping));
+    M.Font.setKerning(false);
+    const QFontMetricsF Exact(M.Font);
     for (int C = 0; C < 256; ++C)
-        FAdvance[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
-    const QFontMetrics Whole(FFont);
-    FLineHeight = std::max(1, Whole.lineSpacing());
-    FAscent = Whole.ascent();
+        M.Advance[C] = Exact.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
+    const QFontMetrics Whole(M.Font);
+    M.LineHeight = std::max(1, Whole.lineSpacing());
+    M.Ascent = Whole.ascent();
+    return M;
 }
 
 int TMemoView::FullRows() const {
-    return std::max(1, (viewport()->height() - TopMargin) / FLineHeight);
+    return std::max(1, (viewport()->height() - TopMargin) / Metrics().LineHeight);
 }
 
 int TMemoView::DrawnRows() const {
-    return std::max(1, (viewport()->height() - TopMargin + FLineHeight - 1) / FLineHeight);
+    return std::max(1, (viewport()->height() - TopMargin + Metrics().LineHeight - 1) /
+                           Metrics().LineHeight);
 }
 
 double TMemoView::WrapWidth() const {
@@ -513,7 +519,7 @@ void TMemoView::UpdateScrollBars() const {
     Bar->setSingleStep(std::max(1, Bar->pageStep() / FullRows()));
     QScrollBar* HBar = horizontalScrollBar();
     HBar->setPageStep(std::max(1, viewport()->width()));
-    HBar->setSingleStep(std::max(1, int(FAdvance['x'] * 4)));
+    HBar->setSingleStep(std::max(1, int(Metrics().Advance['x'] * 4)));
     if (FWordWrap)
         HBar->setRange(0, 0);
 }
@@ -677,17 +683,18 @@ QRect TMemoView::OffsetRect(qsizetype Offset) const {
     const TLine& Line = FChain.Lines[std::size_t(Index)];
     const qsizetype At = std::min(Offset, Line.End);
     const double X = LineLeft() - horizontalScrollBar()->value() + TextWidth(Line.Start, At);
-    const double W = At < Line.End ? FAdvance[static_cast<unsigned char>(FText[At])] : 1;
-    const int Y = TopMargin + int(std::size_t(Index) - FChain.Top) * FLineHeight;
-    return QRect(int(std::floor(X)), Y, std::max(1, int(std::round(W))), FLineHeight);
+    const double W = At < Line.End ? Metrics().Advance[static_cast<unsigned char>(FText[At])] : 1;
+    const int Y = TopMargin + int(std::size_t(Index) - FChain.Top) * Metrics().LineHeight;
+    return QRect(int(std::floor(X)), Y, std::max(1, int(std::round(W))), Metrics().LineHeight);
 }
 
 qsizetype TMemoView::PosInLine(const TLine& Line, double X) const {
     const char* P = FText.constData();
     const qsizetype End = CaretEnd(Line);
+    const auto& Advance = Metrics().Advance;
     double Left = 0;
     for (qsizetype I = Line.Start; I < End; ++I) {
-        const double W = FAdvance[static_cast<unsigned char>(P[I])];
+        const double W = Advance[static_cast<unsigned char>(P[I])];
         if (X < Left + W / 2)
             return I;
         Left += W;
@@ -697,7 +704,8 @@ qsizetype TMemoView::PosInLine(const TLine& Line, double X) const {
 
 qsizetype TMemoView::OffsetAt(QPoint ViewportPos) const {
     EnsureLayout();
-    const int Row = ViewportPos.y() < TopMargin ? 0 : (ViewportPos.y() - TopMargin) / FLineHeight;
+    const int Row =
+        ViewportPos.y() < TopMargin ? 0 : (ViewportPos.y() - TopMargin) / Metrics().LineHeight;
     std::size_t Index = FChain.Top + std::size_t(std::min(Row, DrawnRows()));
     ExtendDown(FChain, Index);
     if (Index >= FChain.Lines.size())
@@ -918,7 +926,7 @@ bool TMemoView::eventFilter(QObject* Watched, QEvent* Event) {
 void TMemoView::changeEvent(QEvent* Event) {
     QAbstractScrollArea::changeEvent(Event);
     if (Event->type() == QEvent::FontChange) {
-        UpdateMetrics();
+        FMetrics.reset();
         FWidestLine = 0;
         InvalidateLayout(CurrentTop());
     } else if (Event->type() == QEvent::EnabledChange || Event->type() == QEvent::PaletteChange) {
@@ -948,7 +956,8 @@ void TMemoView::paintEvent(QPaintEvent* Event) {
     const QPalette& Pal = palette();
     const QRect Area = Event->rect();
     Painter.fillRect(Area, Pal.brush(backgroundRole()));
-    Painter.setFont(FFont);
+    const TMetrics& M = Metrics();
+    Painter.setFont(M.Font);
 
     const char* P = FText.constData();
     const qsizetype SelFrom = SelStart();
@@ -961,31 +970,32 @@ void TMemoView::paintEvent(QPaintEvent* Event) {
         if (From >= To)
             return;
         if (Selected) {
-            Painter.fillRect(QRectF(X, Y, TextWidth(From, To), FLineHeight),
+            Painter.fillRect(QRectF(X, Y, TextWidth(From, To), M.LineHeight),
                              Pal.brush(QPalette::Highlight));
             Painter.setPen(Pal.color(QPalette::HighlightedText));
         } else {
             Painter.setPen(Pal.color(QPalette::Text));
         }
-        Painter.drawText(QPointF(X, Y + FAscent), DisplayString(P + From, To - From));
+        Painter.drawText(QPointF(X, Y + M.Ascent), DisplayString(P + From, To - From));
     };
 
     for (std::size_t Row = 0; Row < Rows && FChain.Top + Row < FChain.Lines.size(); ++Row) {
         const TLine& Line = FChain.Lines[FChain.Top + Row];
-        const int Y = TopMargin + int(Row) * FLineHeight;
-        if (Y >= Area.bottom() + 1 || Y + FLineHeight <= Area.top())
+        const int Y = TopMargin + int(Row) * M.LineHeight;
+        if (Y >= Area.bottom() + 1 || Y + M.LineHeight <= Area.top())
             continue;
         // Only the characters inside the exposed area are drawn.
         double X = Left;
         qsizetype From = Line.Start;
-        while (From < Line.End && X + FAdvance[static_cast<unsigned char>(P[From])] < Area.left()) {
-            X += FAdvance[static_cast<unsigned char>(P[From])];
+        while (From < Line.End &&
+               X + M.Advance[static_cast<unsigned char>(P[From])] < Area.left()) {
+            X += M.Advance[static_cast<unsigned char>(P[From])];
             ++From;
         }
         qsizetype To = From;
         double XTo = X;
         while (To < Line.End && XTo <= Area.right()) {
-            XTo += FAdvance[static_cast<unsigned char>(P[To])];
+            XTo += M.Advance[static_cast<unsigned char>(P[To])];
             ++To;
         }
         const qsizetype A = std::clamp(SelFrom, From, To);
@@ -995,7 +1005,7 @@ void TMemoView::paintEvent(QPaintEvent* Event) {
         Run(B, To, X + TextWidth(From, B), Y, false);
         // A selected line break shows as a selected space.
         if (To == Line.End && Line.End < Line.Next && SelFrom <= Line.End && SelTo > Line.End)
-            Painter.fillRect(QRectF(XTo, Y, FAdvance[' '], FLineHeight),
+            Painter.fillRect(QRectF(XTo, Y, M.Advance[' '], M.LineHeight),
                              Pal.brush(QPalette::Highlight));
     }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class TMemoView : public QAbstractScrollArea {
     Q_OBJECT
@@ -123,7 +124,15 @@ private:
 
     void EnsureLayout() const;
     void InvalidateLayout(qsizetype KeepTop);
-    void UpdateMetrics();
+    // The font as drawn and the sizes counted with, worked out on first use after each
+    // change of font: a memo is made before it is given its place and font.
+    struct TMetrics {
+        QFont Font;
+        std::array<double, 256> Advance{};
+        int LineHeight = 1;
+        int Ascent = 1;
+    };
+    const TMetrics& Metrics() const;
     void UpdateScrollBars() const;
     bool AtEnd() const;
     int BarValue() const;
@@ -160,10 +169,7 @@ private:
     qsizetype FCaret = 0;
     double FCaretX = -1; // the column kept by up and down moves; < 0: take the caret's
 
-    QFont FFont;
-    std::array<double, 256> FAdvance{};
-    int FLineHeight = 1;
-    int FAscent = 1;
+    mutable std::optional<TMetrics> FMetrics;
 
     mutable TChain FChain;
     mutable bool FLayoutDirty = true;
