@@ -1,6 +1,6 @@
 #include "DesktopRegistry.h"
 
-#include <gio/gio.h>
+#include "Gio.h"
 
 #include <cctype>
 #include <memory>
@@ -19,7 +19,7 @@ bool SameText(std::string_view A, std::string_view B) {
 }
 
 struct UnrefAppInfo {
-    void operator()(GAppInfo* P) const { g_object_unref(P); }
+    void operator()(GAppInfo* P) const { Gio()->ObjectUnref(P); }
 };
 struct FreeChars {
     void operator()(gchar* P) const { g_free(P); }
@@ -78,10 +78,13 @@ private:
 // What the desktop runs for HTML files, in the key's form; empty when it names no
 // program. Asked at every opening of the key.
 std::string DesktopHtmlOpenCommand() {
-    const AppInfoPtr App(g_app_info_get_default_for_type("text/html", FALSE));
+    const TGio* G = Gio();
+    if (!G)
+        return {};
+    const AppInfoPtr App(G->AppInfoGetDefaultForType("text/html", FALSE));
     if (!App)
         return {};
-    const char* Exec = g_app_info_get_commandline(App.get());
+    const char* Exec = G->AppInfoGetCommandline(App.get());
     gchar** RawArgv = nullptr;
     // GIO splits Exec this way when it launches the program itself.
     if (!Exec || !g_shell_parse_argv(Exec, nullptr, &RawArgv, nullptr))
