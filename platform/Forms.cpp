@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "ProgramIcon.h"
 #include "QtString.h"
 
 #include <QAccessibleWidget>
@@ -370,11 +371,9 @@ void TApplication::Initialize(int& Argc, char** Argv) {
     // The desktop matches the window to the installed entry of this name, and with it
     // to the entry's icon and name in the task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
-    // The program's own drawing, the one it installs for the desktop too (where it is
-    // built in). Looking it up in the icon theme instead took a tenth of the start-up time.
-    const QString Icon = QStringLiteral(":/icons/" LOREM_APP_ID ".svg");
-    if (QFile::exists(Icon))
-        QApplication::setWindowIcon(QIcon(Icon));
+    // The program's own drawing, the one it installs for the desktop too. Looking it up in
+    // the icon theme instead took a tenth of the start-up time.
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 void TApplication::Finalize() {
