@@ -157,6 +157,28 @@ TEST_F(MainWindow, CarriesTheProgramsTitle) {
     EXPECT_EQ(Property("WM_NAME"), "\"Lorem Filler\"");
 }
 
+// What a window manager draws in the title bar and the task bar: width, height and
+// pixels of each size, one after the other.
+TEST_F(MainWindow, HandsWindowManagersItsIconAtTheUsualSizes) {
+    const std::string Report =
+        Tool({"xprop", "-id", Window(), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+    const auto Values = Numbers(Report.substr(Report.find('=') + 1));
+    std::vector<unsigned long> Sizes;
+    for (std::size_t At = 0; At + 2 <= Values.size(); At += 2 + Values[At] * Values[At + 1]) {
+        const unsigned long Width = Values[At], Height = Values[At + 1];
+        ASSERT_EQ(Width, Height);
+        ASSERT_LE(At + 2 + Width * Height, Values.size());
+        Sizes.push_back(Width);
+        const auto Pixel = [&](unsigned long X, unsigned long Y) {
+            return Values[At + 2 + Y * Width + X];
+        };
+        // The page is opaque in the middle and the corners are clear.
+        EXPECT_EQ(Pixel(Width / 2, Height / 2) >> 24, 255u) << Width;
+        EXPECT_EQ(Pixel(0, 0) >> 24, 0u) << Width;
+    }
+    EXPECT_EQ(Sizes, (std::vector<unsigned long>{16, 32, 64, 128}));
+}
+
 TEST_F(MainWindow, IsFixedInSize) {
     const std::string Hints = Property("WM_NORMAL_HINTS");
     EXPECT_TRUE(Contains(Hints, "minimum size: 408 by 378"));
