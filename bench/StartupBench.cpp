@@ -3,14 +3,17 @@
 // and started the same way, a bare Qt window, one widget with one button (BareWindow.cpp).
 //
 // BM_StartToMapped times the program; every iteration also starts the bare window, so "ratio"
-// compares the two under the same conditions. "rss_MiB" is the program's resident memory when
-// its window is mapped, "bare_rss_MiB" the bare window's at the same moment.
+// compares the two under the same conditions: the median of each iteration's program over bare
+// window; median_ms and bare_ms are the medians of each.
+// "rss_MiB" is the program's resident memory when its window is mapped, "bare_rss_MiB" the bare
+// window's at the same moment (medians too).
 
 #include "ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -160,8 +164,8 @@ bool TSession::Belongs(xcb_window_t Window, pid_t Pid, int Depth) {
         return true;
     if (Depth == 0)
         return false;
-    const auto Tree = Owned(
-        xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, Window), nullptr));
+    const auto Tree =
+        Owned(xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, Window), nullptr));
     if (!Tree)
         return false;
     const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
@@ -203,8 +207,16 @@ TStart TSession::Start(const std::string& Program) {
 
 std::unique_ptr<TSession> Session;
 
+double Median(std::vector<double> Values) {
+    if (Values.empty())
+        return 0;
+    std::sort(Values.begin(), Values.end());
+    const std::size_t Mid = Values.size() / 2;
+    return Values.size() % 2 ? Values[Mid] : (Values[Mid - 1] + Values[Mid]) / 2;
+}
+
 void BM_StartToMapped(benchmark::State& State) {
-    double Program = 0, Bare = 0, Resident = 0, BareResident = 0;
+    std::vector<double> Program, Bare, Ratio, Resident, BareResident;
     bool BareFirst = false;
     for (auto _ : State) {
         // Taking turns, so that neither always finds the caches the other left warm.
@@ -220,18 +232,20 @@ void BM_StartToMapped(benchmark::State& State) {
             State.SkipWithError(E.what());
             break;
         }
-        Program += P.Seconds;
-        Bare += B.Seconds;
-        Resident += P.Resident;
-        BareResident += B.Resident;
+        Program.push_back(P.Seconds);
+        Bare.push_back(B.Seconds);
+        Ratio.push_back(P.Seconds / B.Seconds);
+        Resident.push_back(P.Resident);
+        BareResident.push_back(B.Resident);
         State.SetIterationTime(P.Seconds);
     }
-    using benchmark::Counter;
+    // Medians: a start that another process on the machine held up says nothing of either.
     constexpr double MiB = 1024.0 * 1024.0;
-    State.counters["bare_ms"] = Counter(Bare * 1e3, Counter::kAvgIterations);
-    State.counters["ratio"] = Bare > 0 ? Program / Bare : 0;
-    State.counters["rss_MiB"] = Counter(Resident / MiB, Counter::kAvgIterations);
-    State.counters["bare_rss_MiB"] = Counter(BareResident / MiB, Counter::kAvgIterations);
+    State.counters["median_ms"] = Median(Program) * 1e3;
+    State.counters["bare_ms"] = Median(Bare) * 1e3;
+    State.counters["ratio"] = Median(Ratio);
+    State.counters["rss_MiB"] = Median(Resident) / MiB;
+    State.counters["bare_rss_MiB"] = Median(BareResident) / MiB;
 }
 
 } // namespace
