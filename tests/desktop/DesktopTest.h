@@ -50,17 +50,30 @@ constexpr Point Visit{270, 29};
 // The text display of the main view, inside its border and left of its scroll bar.
 constexpr Rect TextDisplay{5 + 3, 114 + 3, 398 - 6 - 18, 259 - 6};
 
-// Each test gets its own X server on a free display, with openbox as window manager,
-// and starts the installed program there with a clean environment and its own XDG
-// folders. Everything is judged from outside, with the tools a user's desktop has.
-// On failure the test's screenshots are kept under the build folder.
+// Each test gets its own X server on a free display, with openbox as window manager
+// unless it names another, and starts the installed program there with a clean
+// environment and its own XDG folders. Everything is judged from outside, with the tools
+// a user's desktop has. On failure the test's screenshots are kept under the build folder.
 class DesktopTest : public testing::Test {
+public:
+    // A window manager and its configuration file, relative to the XDG config folder it
+    // is given.
+    struct TWindowManager {
+        std::vector<std::string> Command;
+        std::string ConfigFile, ConfigText;
+    };
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Runs before the program starts; the place to register programs in the XDG folders.
     virtual void PrepareDesktop() {}
+    // The window manager of the session; no command runs the session without one.
+    virtual TWindowManager WindowManager() const { return {{"openbox", "--sm-disable"}, {}, {}}; }
+
+    // Variables the program gets on top of a fresh session's, or instead of them.
+    std::vector<std::string> ProgramEnv;
 
 public:
     // The X display of this test, such as ":3", and the environment tools get there.
