@@ -1,5 +1,6 @@
 #include "DesktopTest.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +118,7 @@ void DesktopTest::TearDown() {
     if (Failed && !FSession.empty()) {
         std::error_code Ignored;
         fs::create_directories(FFailureDir, Ignored);
-        for (const char* Log : {"program.log", "openbox.log", "xvfb.log"})
+        for (const char* Log : {"program.log", "wm.log", "xvfb.log"})
             fs::copy_file(FSession + "/" + Log, FFailureDir + "/" + Log,
                           fs::copy_options::overwrite_existing, Ignored);
         std::cerr << "Screenshots of this test are kept in " << FFailureDir << ":";
@@ -182,15 +183,23 @@ void DesktopTest::StartXServer() {
 }
 
 void DesktopTest::StartWindowManager() {
+    const TWindowManager Manager = WindowManager();
+    if (Manager.Command.empty())
+        return;
+    if (!Manager.ConfigFile.empty()) {
+        const fs::path Config = FSession + "/wm-config/" + Manager.ConfigFile;
+        fs::create_directories(Config.parent_path());
+        WriteFile(Config, Manager.ConfigText);
+    }
     ChildProcess::Options Start;
-    Start.Argv = {"openbox", "--sm-disable"};
+    Start.Argv = Manager.Command;
     Start.Env = {"DISPLAY=" + FDisplay,
                  "PATH=" + InheritedPath(),
                  "HOME=" + FSession + "/home",
                  "XDG_CONFIG_HOME=" + FSession + "/wm-config",
                  "XDG_CACHE_HOME=" + FSession + "/cache",
                  "LANG=C.UTF-8"};
-    Start.StdoutPath = Start.StderrPath = FSession + "/openbox.log";
+    Start.StdoutPath = Start.StderrPath = FSession + "/wm.log";
     FWindowManager = ChildProcess(Start);
     // A window manager announces itself with this property on the root window.
     if (!WaitUntil([&] {
@@ -198,7 +207,8 @@ void DesktopTest::StartWindowManager() {
                    RootProperty("_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
         }) ||
         !FWindowManager.Running())
-        throw std::runtime_error("openbox did not start:\n" + ReadFile(FSession + "/openbox.log"));
+        throw std::runtime_error(Manager.Command[0] + " did not start:\n" +
+                                 ReadFile(FSession + "/wm.log"));
 }
 
 void DesktopTest::StartProgram() {
@@ -219,6 +229,15 @@ void DesktopTest::StartProgram() {
                  "XDG_DATA_DIRS=" + FSession + "/system-data",
                  "XDG_CACHE_HOME=" + FSession + "/cache",
                  "XDG_RUNTIME_DIR=" + FSession + "/runtime"};
+    for (const std::string& Var : ProgramEnv) {
+        const std::string Name = Var.substr(0, Var.find('=') + 1);
+        const auto Same = std::find_if(Start.Env.begin(), Start.Env.end(),
+                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
+        if (Same != Start.Env.end())
+            *Same = Var;
+        else
+            Start.Env.push_back(Var);
+    }
     Start.StdoutPath = Start.StderrPath = FSession + "/program.log";
     FProgram = ChildProcess(Start);
 
@@ -259,6 +278,8 @@ void DesktopTest::StartProgram() {
 
     // Framed by the window manager and holding the keyboard focus, as a user finds it.
     const bool Ready = WaitUntil([&] {
+        if (WindowManager().Command.empty())
+            return true;
         if (Property("_NET_FRAME_EXTENTS").empty())
             return false;
         const std::string Active = RootProperty("_NET_ACTIVE_WINDOW");

@@ -61,17 +61,30 @@ constexpr Rect TextDisplay{
     Layout::InWindow("mmoLorem").Left + 3, Layout::InWindow("mmoLorem").Top + 3,
     Layout::Box("mmoLorem").Width - 6 - 18, Layout::Box("mmoLorem").Height - 6};
 
-// Each test gets its own X server on a free display, with openbox as window manager,
-// and starts the installed program there with a clean environment and its own XDG
-// folders. Everything is judged from outside, with the tools a user's desktop has.
-// On failure the test's screenshots are kept under the build folder.
+// Each test gets its own X server on a free display, with openbox as window manager
+// unless it names another, and starts the installed program there with a clean
+// environment and its own XDG folders. Everything is judged from outside, with the tools
+// a user's desktop has. On failure the test's screenshots are kept under the build folder.
 class DesktopTest : public testing::Test {
+public:
+    // A window manager and its configuration file, relative to the XDG config folder it
+    // is given.
+    struct TWindowManager {
+        std::vector<std::string> Command;
+        std::string ConfigFile, ConfigText;
+    };
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // Runs before the program starts; the place to register programs in the XDG folders.
     virtual void PrepareDesktop() {}
+    // The window manager of the session; no command runs the session without one.
+    virtual TWindowManager WindowManager() const { return {{"openbox", "--sm-disable"}, {}, {}}; }
+
+    // Variables the program gets on top of a fresh session's, or instead of them.
+    std::vector<std::string> ProgramEnv;
 
 public:
     // The X display of this test, such as ":3", and the environment tools get there.

@@ -114,18 +114,10 @@ protected:
     const double Factor = ScaleFactor();
 };
 
-struct ControlRect {
-    const char* Name;
-    QRect Rect; // in pixels, relative to the parent, as the layout gives it
-};
-
-const ControlRect Layout[] = {
-    {"pnlTop", {0, 0, 408, 109}},         {"Label1", {11, 95, 62, 13}},
-    {"SpeedButton1", {151, 66, 23, 22}},  {"btnGenerate", {151, 12, 251, 33}},
-    {"RadioGroup1", {5, 6, 140, 82}},     {"btnClose", {312, 66, 90, 25}},
-    {"cbxAllwaysTop", {194, 70, 97, 17}}, {"pnlLorem", {0, 109, 408, 269}},
-    {"mmoLorem", {5, 5, 398, 259}},       {"edtAmount", {78, 61, 60, 22}},
-};
+// The controls of the main view, each in pixels relative to its parent as the layout gives it.
+const char* const Shown[] = {"pnlTop",      "Label1",   "SpeedButton1",  "btnGenerate",
+                             "RadioGroup1", "btnClose", "cbxAllwaysTop", "pnlLorem",
+                             "mmoLorem",    "edtAmount"};
 
 TEST_F(ScalingTest, RunsOnAScaledScreen) {
     EXPECT_DOUBLE_EQ(W(Form)->devicePixelRatioF(), Factor);
@@ -137,8 +129,9 @@ TEST_F(ScalingTest, LayoutKeepsItsPixelsAndScalesInDevicePixels) {
     EXPECT_EQ(Window->size(), QSize(Layout::ClientWidth, Layout::ClientHeight));
     EXPECT_EQ(Window->grab().size(),
               DevicePixels(QSize(Layout::ClientWidth, Layout::ClientHeight), Factor));
-    for (const auto& [Name, Rect] : Layout) {
+    for (const char* Name : Shown) {
         SCOPED_TRACE(Name);
+        const QRect Rect = ToQRect(Layout::Box(Name));
         const TControl* Control = Find(Name);
         ASSERT_NE(Control, nullptr);
         EXPECT_EQ(W(Control)->geometry(), Rect);

@@ -94,7 +94,7 @@ private:
     void LayOut();
     void Invalidated();
     void Changed();
-    void UpdateMetrics();
+    void Measure(TMemoModel& Target, QFont& Font, int& Ascent) const;
     void SyncScrollBars();
     void OnScrollAction(int Action);
     void DragTo(QPoint ViewportPos);
@@ -106,8 +106,11 @@ private:
     bool FReadOnly = true;
     bool FSyncing = false;
 
+    // The font as drawn and its sizes, measured on first use after each change of font: a
+    // memo is made before it is given its font, and a work buffer may never be drawn.
     QFont FFont;
     int FAscent = 1;
+    bool FMetricsStale = true;
 
     bool FDragging = false;
     QPoint FDragPos;

@@ -1,7 +1,9 @@
 #include "QtWidgetSet.h"
 
 #include "Clipboard.h"
+#include "ProgramIcon.h"
 #include "QtButtons.h"
+#include "QtDisplay.h"
 #include "QtExtCtrls.h"
 #include "QtForm.h"
 #include "QtSpin.h"
@@ -9,18 +11,13 @@
 
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QFile>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 // The program's icon (icon.qrc), which the library itself holds.
 static void LoadIcon() {
@@ -40,14 +37,6 @@ QAccessibleInterface* RoleAccessible(const QString&, QObject* Object) {
     if (const auto* Role = dynamic_cast<const TAccessibleRole*>(Object); Widget && Role)
         return new QAccessibleWidget(Widget, Role->AccessibleRole());
     return nullptr;
-}
-
-bool DisplayAvailable() {
-    const QByteArray Platform = qgetenv("QT_QPA_PLATFORM");
-    if (!Platform.isEmpty() && !Platform.startsWith("xcb") && !Platform.startsWith("wayland"))
-        return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace
@@ -92,16 +81,13 @@ std::unique_ptr<TWSMemo> TQtWidgetSet::CreateMemo(TWSControlEvents& Events) {
 }
 
 void TQtWidgetSet::Initialize(int& Argc, char** Argv) {
-    if (!DisplayAvailable()) {
-        std::fprintf(stderr,
-                     "%s: no display to show the window on (DISPLAY is not set); start it from a "
-                     "desktop session, or under a virtual X server: xvfb-run -a %s\n",
-                     Argc > 0 ? Argv[0] : "lorem-filler", Argc > 0 ? Argv[0] : "lorem-filler");
-        std::exit(1);
-    }
-    // The program takes no command-line options: the toolkit sees only the program name.
-    static int ToolkitArgc = 1;
-    static char* ToolkitArgv[] = {Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler"), nullptr};
+    char* Program = Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler");
+    static QByteArray Platform = ChooseDisplayPlatform(Program);
+    // The program takes no command-line options: the toolkit sees only the program name,
+    // and the platform where one is chosen here.
+    static char PlatformOption[] = "-platform";
+    static char* ToolkitArgv[] = {Program, PlatformOption, Platform.data(), nullptr};
+    static int ToolkitArgc = Platform.isEmpty() ? 1 : 3;
     FApplication = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -110,11 +96,10 @@ void TQtWidgetSet::Initialize(int& Argc, char** Argv) {
     // The desktop matches the window to the installed entry of this name, and with it
     // to the entry's icon and name in the task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
-    // The icon theme's copy where the program is installed; the program's own elsewhere.
+    // The program's own drawing, the one it installs for the desktop too. Looking it up in
+    // the icon theme instead took a tenth of the start-up time.
     LoadIcon();
-    const QString BuiltInIcon = QStringLiteral(":/icons/" LOREM_APP_ID ".svg");
-    QApplication::setWindowIcon(QIcon::fromTheme(
-        QStringLiteral(LOREM_APP_ID), QFile::exists(BuiltInIcon) ? QIcon(BuiltInIcon) : QIcon()));
+    QApplication::setWindowIcon(ProgramIcon());
 }
 
 void TQtWidgetSet::Finalize() {
