@@ -2,7 +2,5 @@
 
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TControl(AOwner) {
-    auto Handle = WidgetSet().CreateSpeedButton(*this);
-    FButton = Handle.get();
-    SetHandle(std::move(Handle));
+    FButton = TakeHandle(WidgetSet().CreateSpeedButton(*this));
 }

@@ -13,10 +13,6 @@ TControl::~TControl() {
         std::erase(FParent->FControls, this);
 }
 
-void TControl::SetHandle(std::unique_ptr<TWSControl> AHandle) {
-    FHandle = std::move(AHandle);
-}
-
 void TControl::SetParent(TWinControl* Value) {
     if (Value == FParent)
         return;

@@ -56,8 +56,13 @@ public:
 
 protected:
     explicit TControl(TComponent* AOwner);
-    // Each class of control makes its handle in its constructor and hands it over here.
-    void SetHandle(std::unique_ptr<TWSControl> AHandle);
+    // Each class of control makes its handle in its constructor and hands it over here;
+    // the control keeps it, and the class its own view of it.
+    template <class THandle> THandle* TakeHandle(std::unique_ptr<THandle> AHandle) {
+        THandle* Typed = AHandle.get();
+        FHandle = std::move(AHandle);
+        return Typed;
+    }
 
     // Runs OnClick through the application's single dispatch point.
     void Click();

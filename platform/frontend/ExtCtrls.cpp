@@ -4,9 +4,7 @@
 
 TPanel::TPanel(TComponent* AOwner)
     : TWinControl(AOwner) {
-    auto Handle = WidgetSet().CreatePanel(*this);
-    FPanel = Handle.get();
-    SetHandle(std::move(Handle));
+    FPanel = TakeHandle(WidgetSet().CreatePanel(*this));
     SetBevelOuter(bvRaised);
 }
 
@@ -18,9 +16,7 @@ void TPanel::SetBevelOuter(TBevelCut Value) {
 
 TRadioGroup::TRadioGroup(TComponent* AOwner)
     : TControl(AOwner) {
-    auto Handle = WidgetSet().CreateRadioGroup(*this);
-    FGroup = Handle.get();
-    SetHandle(std::move(Handle));
+    FGroup = TakeHandle(WidgetSet().CreateRadioGroup(*this));
 }
 
 void TRadioGroup::SetItems(const std::vector<String>& Value) {

@@ -14,9 +14,7 @@ TScreen* const Screen = &TheScreen;
 
 TForm::TForm()
     : TWinControl(Application) {
-    auto Handle = WidgetSet().CreateForm(*this);
-    FForm = Handle.get();
-    SetHandle(std::move(Handle));
+    FForm = TakeHandle(WidgetSet().CreateForm(*this));
 }
 
 TForm::~TForm() {

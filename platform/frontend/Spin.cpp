@@ -6,9 +6,7 @@
 
 TSpinEdit::TSpinEdit(TComponent* AOwner)
     : TControl(AOwner) {
-    auto Handle = WidgetSet().CreateSpinEdit(*this);
-    FSpin = Handle.get();
-    SetHandle(std::move(Handle));
+    FSpin = TakeHandle(WidgetSet().CreateSpinEdit(*this));
     UpdateAccessibleValue();
 }
 

@@ -4,26 +4,22 @@
 
 TLabel::TLabel(TComponent* AOwner)
     : TControl(AOwner) {
-    SetHandle(WidgetSet().CreateLabel(*this));
+    TakeHandle(WidgetSet().CreateLabel(*this));
 }
 
 TButton::TButton(TComponent* AOwner)
     : TControl(AOwner) {
-    SetHandle(WidgetSet().CreateButton(*this));
+    TakeHandle(WidgetSet().CreateButton(*this));
 }
 
 TCheckBox::TCheckBox(TComponent* AOwner)
     : TControl(AOwner) {
-    auto Handle = WidgetSet().CreateCheckBox(*this);
-    FCheckBox = Handle.get();
-    SetHandle(std::move(Handle));
+    FCheckBox = TakeHandle(WidgetSet().CreateCheckBox(*this));
 }
 
 TMemo::TMemo(TComponent* AOwner)
     : TControl(AOwner) {
-    auto Handle = WidgetSet().CreateMemo(*this);
-    FMemo = Handle.get();
-    SetHandle(std::move(Handle));
+    FMemo = TakeHandle(WidgetSet().CreateMemo(*this));
     SetScrollBars(ssNone);
 }
 
