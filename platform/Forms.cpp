@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Clipboard.h"
 #include "QtString.h"
 
 #include <QAccessibleWidget>
@@ -220,6 +221,7 @@ void TApplication::Run() {
     if (FMainForm) {
         FMainForm->Show();
         QApplication::exec();
+        KeepClipboardAfterExit();
     }
     Finalize();
 }

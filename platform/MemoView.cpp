@@ -222,7 +222,14 @@ QByteArray TMemoView::SelText() const {
 
 void TMemoView::CopyToClipboard() const {
     if (SelLength() > 0)
-        SetClipboardText(SelText());
+        SetClipboardText(FText, SelStart(), SelLength());
+}
+
+void TMemoView::UserAction(const std::function<void()>& Action) {
+    if (Dispatch)
+        Dispatch(Action);
+    else
+        Action();
 }
 
 // --- Lines ----------------------------------------------------------------------------------
@@ -1012,7 +1019,7 @@ void TMemoView::keyPressEvent(QKeyEvent* Event) {
     const bool Shift = Event->modifiers() & Qt::ShiftModifier;
     const bool Ctrl = Event->modifiers() & Qt::ControlModifier;
     if (Event->matches(QKeySequence::Copy) || (Event->key() == Qt::Key_Insert && Ctrl && !Shift)) {
-        CopyToClipboard();
+        UserAction([this] { CopyToClipboard(); });
         Event->accept();
         return;
     }
@@ -1157,7 +1164,7 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
         Menu.addAction(tr("&Copy") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
     Copy->setEnabled(SelLength() > 0);
-    connect(Copy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    connect(Copy, &QAction::triggered, this, [this] { UserAction([this] { CopyToClipboard(); }); });
     Menu.addSeparator();
     QAction* All =
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +

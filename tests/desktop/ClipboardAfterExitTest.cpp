@@ -167,8 +167,9 @@ private:
 TEST_P(ClipboardAfterExit, StaysWholeUntilAnotherProgramTakesTheClipboard) {
     std::optional<TSilentClipboardManager> Manager;
     const pid_t Keeper = GenerateAndEnd(Manager);
-    if (Manager)
+    if (Manager) {
         EXPECT_EQ(Manager->Requests(), 0) << "the program waited for the clipboard manager";
+    }
     ASSERT_GT(Keeper, 0);
 
     TXClient Client(Display());
