@@ -74,12 +74,19 @@ public:
         try {
             Handled = FServer.Handle(*static_cast<const xcb_generic_event_t*>(Message));
         } catch (...) {
-            // No exception may cross Qt's event loop: the error box comes from the loop itself.
-            QMetaObject::invokeMethod(
-                qApp, [Error = std::current_exception()] { Application->HandleException(Error); },
-                Qt::QueuedConnection);
+            // No exception may cross Qt's event loop: the error box is shown once the loop is
+            // back from this event.
+            try {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [Error = std::current_exception()] { Application->HandleException(Error); },
+                    Qt::QueuedConnection);
+            } catch (...) {
+                // Not even that much memory: the request was refused, and that is all.
+            }
         }
-        Reschedule();
+        if (Handled)
+            Reschedule();
         return Handled;
     }
 

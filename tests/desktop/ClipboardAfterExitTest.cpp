@@ -4,6 +4,7 @@
 // leaves running when it ends, so that it can watch it and reap it.
 
 #include "DesktopTest.h"
+#include "SameText.h"
 #include "XClient.h"
 
 #include "FillText.h"
@@ -96,16 +97,6 @@ std::optional<int> Ended(pid_t Pid, std::chrono::milliseconds Timeout) {
         },
         Timeout);
     return Status;
-}
-
-testing::AssertionResult SameText(const std::string& Got, const std::string& Want) {
-    if (Got == Want)
-        return testing::AssertionSuccess();
-    std::size_t At = 0;
-    while (At < Got.size() && At < Want.size() && Got[At] == Want[At])
-        ++At;
-    return testing::AssertionFailure() << Got.size() << " characters where " << Want.size()
-                                       << " were expected, first difference at " << At;
 }
 
 struct TAfterExit {

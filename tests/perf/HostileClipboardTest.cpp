@@ -4,9 +4,7 @@
 // program's own window, many at once, and one that asks for more than its share. After each of
 // them the next reader still gets the whole text, and the program still works.
 
-#include "FillText.h"
 #include "ProgramOnX.h"
-#include "SourceText.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>
@@ -24,44 +22,8 @@
 
 namespace {
 
-constexpr std::int32_t Amount = 100000000;
-
-class HostileClipboardTest : public testing::Test {
+class HostileClipboardTest : public TLargeTextTest {
 protected:
-    static void SetUpTestSuite() {
-        Error = Session.Start();
-        if (Error.empty())
-            Error = Session.Generate(Amount);
-    }
-    static void TearDownTestSuite() { Session.Stop(); }
-    void SetUp() override {
-        if (!Error.empty())
-            FAIL() << Error;
-    }
-    void TearDown() override {
-        if (HasFailure())
-            Session.SaveScreen();
-    }
-
-    static const String& Expected() {
-        static const String Text = GenerateFillText(SourceText, Amount);
-        return Text;
-    }
-
-    // Long texts are compared by length and where they part, so that a failure stays readable.
-    static testing::AssertionResult Whole(const std::optional<std::string>& Got) {
-        if (!Got)
-            return testing::AssertionFailure() << "nothing was read";
-        const std::string_view Want = Expected().View();
-        if (*Got == Want)
-            return testing::AssertionSuccess();
-        std::size_t At = 0;
-        while (At < Got->size() && At < Want.size() && (*Got)[At] == Want[At])
-            ++At;
-        return testing::AssertionFailure() << Got->size() << " bytes where " << Want.size()
-                                           << " were expected, the first difference at " << At;
-    }
-
     // Whether the program has handled everything Client sent before: it answers a request that
     // comes after them.
     static void RoundTrip(TXClient& Client) {
@@ -87,9 +49,6 @@ protected:
             ASSERT_TRUE(Client.WaitForNewValue(Window, Property)) << "no piece " << I;
         }
     }
-
-    static inline TProgramOnX Session;
-    static inline std::string Error;
 };
 
 // A reader dies (its connection closes) in the middle of a transfer; the next client the server

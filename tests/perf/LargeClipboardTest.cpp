@@ -2,9 +2,7 @@
 // server (no window manager), generates 10^8 characters when the user types the amount and
 // clicks, and other clients read the clipboard through every plain-text target it offers.
 
-#include "FillText.h"
 #include "ProgramOnX.h"
-#include "SourceText.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>
@@ -15,34 +13,9 @@
 
 namespace {
 
-constexpr std::int32_t Amount = 100000000;
-
-// One X server and one program per test process; the text is generated once, as a user would.
-class LargeClipboardTest : public testing::Test {
+class LargeClipboardTest : public TLargeTextTest {
 protected:
-    static void SetUpTestSuite() {
-        Error = Session.Start();
-        if (Error.empty())
-            Error = Session.Generate(Amount);
-    }
-    static void TearDownTestSuite() { Session.Stop(); }
-    void SetUp() override {
-        if (!Error.empty())
-            FAIL() << Error;
-    }
-    void TearDown() override {
-        if (HasFailure())
-            Session.SaveScreen();
-    }
-
-    static const String& Expected() {
-        static const String Text = GenerateFillText(SourceText, Amount);
-        return Text;
-    }
     static TMemoryProbe Memory() { return Session.Memory(); }
-
-    static inline TProgramOnX Session;
-    static inline std::string Error;
 };
 
 TEST_F(LargeClipboardTest, GenerateHoldsTheTextOnce) {

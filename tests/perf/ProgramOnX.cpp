@@ -1,6 +1,8 @@
 #include "ProgramOnX.h"
 
-#include <gtest/gtest.h>
+#include "FillText.h"
+#include "SameText.h"
+#include "SourceText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -174,4 +176,31 @@ void TProgramOnX::SaveScreen() const {
         if (C == '/')
             C = '_';
     Shell("import -window root '" LOREM_TEST_OUTPUT "/" + Name + ".png'");
+}
+
+void TLargeTextTest::SetUpTestSuite() {
+    Error = Session.Start();
+    if (Error.empty())
+        Error = Session.Generate(Amount);
+}
+
+void TLargeTextTest::SetUp() {
+    if (!Error.empty())
+        FAIL() << Error;
+}
+
+void TLargeTextTest::TearDown() {
+    if (HasFailure())
+        Session.SaveScreen();
+}
+
+const String& TLargeTextTest::Expected() {
+    static const String Text = GenerateFillText(SourceText, Amount);
+    return Text;
+}
+
+testing::AssertionResult TLargeTextTest::Whole(std::optional<std::string_view> Got) {
+    if (!Got)
+        return testing::AssertionFailure() << "nothing was read";
+    return SameText(*Got, Expected().View());
 }

@@ -3,12 +3,16 @@
 // The built program on an X server of its own (no window manager), with a text generated the way
 // a user does it: type the amount into its box, click Generate.
 
+#include "String.h"
+
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,4 +74,22 @@ public:
 private:
     std::unique_ptr<TProcess> FServer, FProgram;
     std::string FDisplay, FWindow;
+};
+
+// One X server and one program for the tests of a process, with 10^8 characters generated once.
+class TLargeTextTest : public testing::Test {
+protected:
+    static constexpr std::int32_t Amount = 100000000;
+
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { Session.Stop(); }
+    void SetUp() override;
+    void TearDown() override;
+
+    static const String& Expected();
+    // Whether Got is the whole generated text.
+    static testing::AssertionResult Whole(std::optional<std::string_view> Got);
+
+    static inline TProgramOnX Session;
+    static inline std::string Error;
 };
