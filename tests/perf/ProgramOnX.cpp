@@ -46,8 +46,10 @@ TProcess::~TProcess() {
     }
 }
 
-bool TProcess::Running() const {
-    return FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == 0;
+bool TProcess::Running() {
+    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == FPid)
+        FPid = -1; // reaped: the number may soon be another process's
+    return FPid > 0;
 }
 
 std::vector<std::string> Environment(const std::string& Display) {
@@ -119,7 +121,10 @@ std::string TProgramOnX::Start() {
         return "Xvfb did not start";
     FDisplay = ":" + Number;
     setenv("DISPLAY", FDisplay.c_str(), 1);
+    return StartProgram();
+}
 
+std::string TProgramOnX::StartProgram() {
     FProgram =
         std::make_unique<TProcess>(std::vector<std::string>{LOREM_PROGRAM}, Environment(FDisplay));
     const auto Window = Shell("timeout 30 xdotool search --sync --name '^Lorem Filler$'");
@@ -146,6 +151,17 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "the clipboard was not taken";
+}
+
+double TProgramOnX::TimeExit() {
+    if (!Shell("xdotool mousemove --window " + FWindow + " 357 78 sleep 0.3"))
+        return -1;
+    const auto Start = std::chrono::steady_clock::now();
+    if (!Shell("xdotool click 1"))
+        return -1;
+    while (FProgram->Running())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
 void TProgramOnX::Stop() {

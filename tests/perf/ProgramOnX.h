@@ -25,7 +25,7 @@ public:
     TProcess(const TProcess&) = delete;
     TProcess& operator=(const TProcess&) = delete;
     pid_t Pid() const { return FPid; }
-    bool Running() const;
+    bool Running();
 
 private:
     pid_t FPid = -1;
@@ -51,8 +51,13 @@ class TProgramOnX {
 public:
     // Starts the server and the program; what went wrong, or nothing.
     std::string Start();
+    // Starts the program again on the same server, after it ended.
+    std::string StartProgram();
     // Types Amount and clicks Generate; waits until the program owns the clipboard.
     std::string Generate(std::int32_t Amount);
+    // Clicks Exit; the seconds from the click (with the start of the tool that clicks) until
+    // the program's process has ended, or a negative number if it could not be clicked.
+    double TimeExit();
     void Stop();
 
     const std::string& Display() const { return FDisplay; }
