@@ -42,7 +42,6 @@ TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Ro
         {&FAtoms.Multiple, "MULTIPLE"},
         {&FAtoms.SaveTargets, "SAVE_TARGETS"},
         {&FAtoms.Incr, "INCR"},
-        {&FAtoms.AtomPair, "ATOM_PAIR"},
         {&FAtoms.Null, "NULL"},
         {&FAtoms.Stamp, "_LOREM_FILLER_CLIPBOARD_TIME"},
         {&FAtoms.Text, "TEXT"},

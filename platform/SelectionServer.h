@@ -91,8 +91,8 @@ private:
     std::size_t FMaxPiece;
     std::uint32_t FIdMask, FIdBase;
     struct {
-        xcb_atom_t Clipboard, Targets, Timestamp, Multiple, SaveTargets, Incr, AtomPair, Null,
-            Stamp, Text, Utf8String, TextPlain, TextPlainUtf8;
+        xcb_atom_t Clipboard, Targets, Timestamp, Multiple, SaveTargets, Incr, Null, Stamp, Text,
+            Utf8String, TextPlain, TextPlainUtf8;
     } FAtoms{};
     std::optional<TText> FOffered;
     TText FText;

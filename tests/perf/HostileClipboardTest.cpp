@@ -239,6 +239,8 @@ TEST_P(OwnWindowAsRequestor, IsRefusedAndTheWindowStillWorks) {
                       " 108 72 click 1 sleep 0.2 key ctrl+a type 777"));
     ASSERT_TRUE(Shell("xdotool key ctrl+a ctrl+c sleep 0.3"));
     EXPECT_EQ(Shell("xclip -o -selection clipboard").value_or("").substr(0, 10), "777");
+    // The text on the clipboard again, for the tests that follow in this process.
+    EXPECT_EQ(Session.Generate(Amount), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, OwnWindowAsRequestor, testing::Values("STRING", "UTF8_STRING"));

@@ -3,6 +3,7 @@
 #include "FillText.h"
 #include "SameText.h"
 #include "SourceText.h"
+#include "XClient.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -135,6 +136,8 @@ std::string TProgramOnX::StartProgram() {
 }
 
 std::string TProgramOnX::Generate(std::int32_t Amount) {
+    TXClient Client(FDisplay);
+    const xcb_window_t Before = Client.OwnerOf("CLIPBOARD");
     // Type the amount into its box and click Generate, as a user would.
     if (!Shell("xdotool mousemove --window " + FWindow + " 108 72 click 1 sleep 0.2 key ctrl+a " +
                "type " + std::to_string(Amount)))
@@ -143,8 +146,8 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
     if (!Shell("xdotool mousemove --window " + FWindow + " 276 28 click 1"))
         return "could not click Generate";
     for (int Tries = 0; Tries < 300; ++Tries) {
-        if (const auto Targets = Shell("xclip -o -selection clipboard -t TARGETS 2>/dev/null");
-            Targets && Targets->find("UTF8_STRING") != std::string::npos) {
+        const xcb_window_t Owner = Client.OwnerOf("CLIPBOARD");
+        if (Owner != XCB_NONE && Owner != Before && Client.OwnerAnswers(std::chrono::seconds(5))) {
             PeakOfGenerate = Memory().Peak();
             return {};
         }

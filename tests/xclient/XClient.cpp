@@ -313,9 +313,13 @@ bool TXClient::Own(const std::string& Selection) {
 }
 
 bool TXClient::StillOwns(const std::string& Selection) {
+    return FOwner != XCB_NONE && OwnerOf(Selection) == FOwner;
+}
+
+xcb_window_t TXClient::OwnerOf(const std::string& Selection) {
     const auto Reply = Take(xcb_get_selection_owner_reply(
         FConnection, xcb_get_selection_owner(FConnection, Atom(Selection)), nullptr));
-    return FOwner != XCB_NONE && Reply && Reply->owner == FOwner;
+    return Reply ? Reply->owner : xcb_window_t(XCB_NONE);
 }
 
 int TXClient::UnansweredRequests() {

@@ -95,6 +95,8 @@ public:
     // it; the requests that come meanwhile are counted and never answered.
     bool Own(const std::string& Selection);
     bool StillOwns(const std::string& Selection);
+    // The window that owns Selection now, XCB_NONE if none does.
+    xcb_window_t OwnerOf(const std::string& Selection);
     int UnansweredRequests();
 
     // Whether the owner of CLIPBOARD answers at all (a TARGETS request in time).
