@@ -200,6 +200,20 @@ TEST_P(ClipboardAfterExit, EndsWithTheXServer) {
     EXPECT_TRUE(Ended(Keeper, 10s).has_value()) << "it is still running";
 }
 
+// What the amount box copied is Qt's own on the clipboard; Exit waits for no clipboard manager to
+// take it either.
+class ExitAfterACopyOfTheAmount : public DesktopTest {};
+
+TEST_F(ExitAfterACopyOfTheAmount, WaitsForNoClipboardManager) {
+    Click(At::Amount);
+    EXPECT_EQ(ClipboardAfter([&] { Key({"ctrl+a", "ctrl+c"}); }), "500");
+    TSilentClipboardManager Manager(Display());
+    ASSERT_TRUE(Manager.Running());
+    Click(At::Exit);
+    EXPECT_EQ(Program().WaitFor(10s), std::optional<int>(0));
+    EXPECT_EQ(Manager.Requests(), 0) << "the program waited for the clipboard manager";
+}
+
 void ClickExit(DesktopTest& T) {
     T.Click(At::Exit);
 }
