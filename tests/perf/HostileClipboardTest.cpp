@@ -18,6 +18,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,9 +224,15 @@ TEST_P(OwnWindowAsRequestor, IsRefusedAndTheWindowStillWorks) {
     EXPECT_EQ(Client.Read(Window, Property).Type, xcb_atom_t(XCB_NONE)) << "it was answered";
     EXPECT_TRUE(Whole(Client.ReadTarget(GetParam())));
 
-    // The window still repaints what was hidden: the Generate button, covered for a moment.
+    // The window still repaints what was hidden: the Generate button, covered for a moment. The
+    // pointer is away from it, so that it looks the same all the while.
+    ASSERT_TRUE(Shell("xdotool mousemove --window " + Session.Window() + " 108 72"));
     const auto [Left, Top] = Session.Origin();
-    const std::string Button = Session.Picture(151, 12, 251, 33);
+    std::string Button = Session.Picture(151, 12, 251, 33);
+    for (std::string Last; Button != Last;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Last = std::exchange(Button, Session.Picture(151, 12, 251, 33));
+    }
     Client.DestroyWindow(Client.Cover(Left + 151, Top + 12, 251, 33));
     bool Repainted = false;
     for (int Tries = 0; Tries < 50 && !Repainted; ++Tries) {
