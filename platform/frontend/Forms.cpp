@@ -59,7 +59,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int& Argc, char** Argv) {
-    FWidgetSet.Initialize(Argc, Argv);
+    FWidgetSet.Initialize(Argc, Argv, *this);
 }
 
 void TApplication::Finalize() {

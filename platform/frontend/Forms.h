@@ -117,7 +117,7 @@ private:
 
 // The program's one application object: it owns the forms and runs the message loop
 // through the widget set.
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TWSApplicationEvents {
 public:
     TApplication();
     ~TApplication() override;
@@ -151,7 +151,7 @@ public:
     // The one place every event handler is called from: an exception that leaves the
     // handler is shown in the standard error box, and the program carries on.
     void Dispatch(const TNotifyEvent& Handler, TObject* Sender);
-    void HandleException(std::exception_ptr Error);
+    void HandleException(std::exception_ptr Error) override;
     void ShowException(const String& Message);
 
     // Where the standard error box goes; tests replace it to read what it would show.

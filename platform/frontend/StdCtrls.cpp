@@ -1,5 +1,7 @@
 #include "StdCtrls.h"
 
+#include "Forms.h"
+
 #include <string>
 
 TLabel::TLabel(TComponent* AOwner)
@@ -39,8 +41,10 @@ void TMemo::CopyToClipboard() {
     const TWSMemo::TSelection Selected = FMemo->Selection();
     if (Selected.Length == 0)
         return;
-    WidgetSet().SetClipboardText(
-        Selected.Length == FText.Length()
-            ? FText
-            : String(FText.View().substr(Selected.Start, Selected.Length)));
+    // A part of the text shares its characters too.
+    WidgetSet().SetClipboardText(FText.Slice(Selected.Start, Selected.Length));
+}
+
+void TMemo::CopyRequested() {
+    Application->Dispatch([this](TObject*) { CopyToClipboard(); }, this);
 }

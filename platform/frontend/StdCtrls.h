@@ -32,7 +32,7 @@ private:
 
 // A multi-line text box. Its text is one shared String: reading it, handing it to
 // another memo or copying all of it to the clipboard copies no characters.
-class TMemo : public TControl {
+class TMemo : public TControl, protected TWSMemoEvents {
 public:
     explicit TMemo(TComponent* AOwner);
 
@@ -55,6 +55,9 @@ public:
     void SetWantReturns(bool) {}
 
 private:
+    // The user's copy goes through the dispatch point as the program's own does.
+    void CopyRequested() override;
+
     TWSMemo* FMemo;
     String FText;
 };

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -132,6 +133,16 @@ public:
                                     std::int32_t Step) = 0;
 };
 
+// What a memo asks its control, on top of the reports of every control.
+class TWSMemoEvents : public virtual TWSControlEvents {
+public:
+    // The user asked for a copy of the selection (a key, the context menu).
+    virtual void CopyRequested() = 0;
+
+protected:
+    ~TWSMemoEvents() = default;
+};
+
 // A read-only text box for texts of any size, which the user can scroll, select in and copy
 // from. It shares the characters of its text; nothing is laid out while it is hidden.
 class TWSMemo : public TWSControl {
@@ -151,6 +162,17 @@ public:
     virtual void SetBorderStyle(TBorderStyle Value) = 0;
 };
 
+// What the widget set reports to the application.
+class TWSApplicationEvents {
+public:
+    // An error in work the widget set does on its own (serving the clipboard to other
+    // programs, say), shown as an error that leaves a handler is.
+    virtual void HandleException(std::exception_ptr Error) = 0;
+
+protected:
+    ~TWSApplicationEvents() = default;
+};
+
 class TWidgetSet {
 public:
     virtual std::unique_ptr<TWSForm> CreateForm(TWSControlEvents& Events) = 0;
@@ -163,15 +185,16 @@ public:
     virtual std::unique_ptr<TWSCheckBox> CreateCheckBox(TWSControlEvents& Events) = 0;
     virtual std::unique_ptr<TWSRadioGroup> CreateRadioGroup(TWSControlEvents& Events) = 0;
     virtual std::unique_ptr<TWSSpinEdit> CreateSpinEdit(TWSSpinEditEvents& Events) = 0;
-    virtual std::unique_ptr<TWSMemo> CreateMemo(TWSControlEvents& Events) = 0;
+    virtual std::unique_ptr<TWSMemo> CreateMemo(TWSMemoEvents& Events) = 0;
 
     // Starts the toolkit; where there is no display to show windows on, says so in one
     // line and exits. The program takes no command-line options.
-    virtual void Initialize(int& Argc, char** Argv) = 0;
+    virtual void Initialize(int& Argc, char** Argv, TWSApplicationEvents& Events) = 0;
     // Stops the toolkit; its controls are gone by then.
     virtual void Finalize() = 0;
     virtual void SetTitle(const String& Title) = 0;
-    // Runs the message loop until Quit.
+    // Runs the message loop until Quit; what the program owns on the clipboard stays there
+    // for other programs after that.
     virtual void Run() = 0;
     virtual void Quit() = 0;
     // The standard error box: the error icon, Caption and Text, and an OK button; returns

@@ -401,6 +401,12 @@ void DesktopTest::ClickOnScreen(Point OnScreen) const {
           "1"});
 }
 
+void DesktopTest::ClickCloseBox() const {
+    // Openbox puts the close box rightmost in the title bar.
+    const Rect Client = ClientRect();
+    ClickOnScreen({Client.X + Client.Width - 10, Client.Y - FrameExtents()[2] / 2});
+}
+
 void DesktopTest::OfferClipboard(const std::string& Text) {
     const std::string Path =
         FSession + "/clipboard-" + std::to_string(FClipboardOwners.size()) + ".txt";

@@ -121,6 +121,7 @@ public:
     void Type(const std::string& Text) const;
     void Click(Point InClient) const;
     void ClickOnScreen(Point OnScreen) const;
+    void ClickCloseBox() const;
 
     // Another client takes the clipboard with Text and keeps it until someone else takes it.
     void OfferClipboard(const std::string& Text);
@@ -142,6 +143,8 @@ public:
 
     // Starts the program once more in this session (after it ended).
     void StartProgram();
+    // Ends the X server of this session, as the end of a desktop session does.
+    void StopXServer() { FXServer.Stop(); }
 
     static bool WaitUntil(const std::function<bool()>& Condition,
                           std::chrono::milliseconds Timeout = 10s);

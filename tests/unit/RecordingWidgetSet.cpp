@@ -260,8 +260,8 @@ std::unique_ptr<TWSSpinEdit> TRecordingWidgetSet::CreateSpinEdit(TWSSpinEditEven
     return std::make_unique<TSpinEditHandle>(Events, &Events);
 }
 
-std::unique_ptr<TWSMemo> TRecordingWidgetSet::CreateMemo(TWSControlEvents& Events) {
-    return std::make_unique<TMemoHandle>(Events);
+std::unique_ptr<TWSMemo> TRecordingWidgetSet::CreateMemo(TWSMemoEvents& Events) {
+    return std::make_unique<TMemoHandle>(Events, nullptr, &Events);
 }
 
 void TRecordingWidgetSet::ShowErrorBox(const String& Caption, const String& Text,

@@ -15,9 +15,11 @@
 // keeps its first value.
 class TRecordedControl {
 public:
-    explicit TRecordedControl(TWSControlEvents& Events, TWSSpinEditEvents* SpinEvents = nullptr)
+    explicit TRecordedControl(TWSControlEvents& Events, TWSSpinEditEvents* SpinEvents = nullptr,
+                              TWSMemoEvents* MemoEvents = nullptr)
         : FEvents(Events)
-        , FSpinEvents(SpinEvents) {}
+        , FSpinEvents(SpinEvents)
+        , FMemoEvents(MemoEvents) {}
     virtual ~TRecordedControl() = default;
 
     TRecordedControl* Parent = nullptr;
@@ -69,10 +71,13 @@ public:
     void Step(int Steps) { FSpinEvents->Stepped(Steps); }
     void CloseBox() { FEvents.Closed(); }
     void Select(std::size_t Start, std::size_t Length) { Selection = {Start, Length}; }
+    // Asks a memo for a copy of the selection, as its key or menu does.
+    void Copy() { FMemoEvents->CopyRequested(); }
 
 private:
     TWSControlEvents& FEvents;
     TWSSpinEditEvents* FSpinEvents;
+    TWSMemoEvents* FMemoEvents;
 };
 
 // An error box as it would have been shown.
@@ -92,9 +97,9 @@ public:
     std::unique_ptr<TWSCheckBox> CreateCheckBox(TWSControlEvents& Events) override;
     std::unique_ptr<TWSRadioGroup> CreateRadioGroup(TWSControlEvents& Events) override;
     std::unique_ptr<TWSSpinEdit> CreateSpinEdit(TWSSpinEditEvents& Events) override;
-    std::unique_ptr<TWSMemo> CreateMemo(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSMemo> CreateMemo(TWSMemoEvents& Events) override;
 
-    void Initialize(int&, char**) override { Initialized = true; }
+    void Initialize(int&, char**, TWSApplicationEvents&) override { Initialized = true; }
     void Finalize() override { Initialized = false; }
     void SetTitle(const String& Value) override { Title = Value; }
     // The loop ends at once; a test drives the controls itself.

@@ -117,6 +117,11 @@ TEST_F(WindowFrontEndTest, ACopyOfAPartOrOfNothing) {
     Recorded(Form->mmoLorem).Select(6, 0);
     Form->mmoLorem->CopyToClipboard();
     EXPECT_EQ(Recording().Clipboard.size(), Copies + 1);
+    // The user's copy takes the same way, and a part shares the text's characters too.
+    Recorded(Form->mmoLorem).Select(12, 5);
+    Recorded(Form->mmoLorem).Copy();
+    ASSERT_EQ(Recording().Clipboard.size(), Copies + 2);
+    EXPECT_EQ(Recording().Clipboard.back().Data(), Form->mmoLorem->Text().Data() + 12);
 }
 
 TEST_F(WindowFrontEndTest, ANegativeAmountBecomesZero) {

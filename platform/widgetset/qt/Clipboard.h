@@ -3,6 +3,13 @@
 // Inside the Qt widget set only: the system clipboard as plain text.
 
 #include "String.h"
+#include "WidgetSet.h"
 
-// Owns the clipboard with Text as plain text; the characters are shared, not copied.
-void SetClipboardText(const String& Text);
+// Owns the clipboard with Text as plain text. The characters are shared, not copied: the
+// clipboard keeps Text for as long as it holds it. An error while serving other programs
+// goes to Application, when there is one.
+void SetClipboardText(const String& Text, TWSApplicationEvents* Application = nullptr);
+
+// At the end of the program: what it owns on the clipboard stays there for other programs,
+// and the program ends without waiting for anyone.
+void KeepClipboardAfterExit();

@@ -191,6 +191,13 @@ void TMemoView::CopyToClipboard() const {
         SetClipboardText(SelText());
 }
 
+void TMemoView::RequestCopy() {
+    if (CopyRequested)
+        CopyRequested();
+    else
+        CopyToClipboard();
+}
+
 // --- The model ------------------------------------------------------------------------------
 
 namespace {
@@ -542,7 +549,7 @@ void TMemoView::keyPressEvent(QKeyEvent* Event) {
     const TMemoKeyResult Result = Model().KeyDown(KeyOf(Event), ModifiersOf(Event->modifiers()));
     Changed();
     if (Result == TMemoKeyResult::Copy)
-        CopyToClipboard();
+        RequestCopy();
     if (Result == TMemoKeyResult::Ignored)
         Event->ignore(); // Enter, Tab, Escape and typing go on to the window
     else
@@ -626,7 +633,7 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
         Menu.addAction(tr("&Copy") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
     Copy->setEnabled(SelLength() > 0);
-    connect(Copy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    connect(Copy, &QAction::triggered, this, [this] { RequestCopy(); });
     Menu.addSeparator();
     QAction* All =
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +

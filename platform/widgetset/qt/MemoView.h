@@ -24,6 +24,9 @@ public:
 
     // A press and release of the left button inside the text, selecting or not.
     std::function<void()> Clicked;
+    // What a copy the user asks for (a key, the menu) does, so that it runs where the program
+    // shows its errors, such as running out of memory; unset, the view copies its selection.
+    std::function<void()> CopyRequested;
     ~TMemoView() override;
 
     // Shares Text's characters; clears the selection and goes back to the top.
@@ -99,6 +102,7 @@ private:
     void OnScrollAction(int Action);
     void DragTo(QPoint ViewportPos);
     void RestartBlink();
+    void RequestCopy();
     void NotifySelection();
 
     String FText;

@@ -53,9 +53,10 @@ void TQtCheckBox::SetAlignment(TLeftRight Value) {
     Widget()->setLayoutDirection(Value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-TQtMemo::TQtMemo(TWSControlEvents& Events)
+TQtMemo::TQtMemo(TWSMemoEvents& Events)
     : TQtHandle(new TMemoView) {
     Widget()->Clicked = [&Events] { Events.Clicked(); };
+    Widget()->CopyRequested = [&Events] { Events.CopyRequested(); };
 }
 
 void TQtMemo::SetText(const String& Value) {

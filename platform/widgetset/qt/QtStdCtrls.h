@@ -43,7 +43,7 @@ public:
 
 class TQtMemo : public TQtHandle<TWSMemo, TMemoView> {
 public:
-    explicit TQtMemo(TWSControlEvents& Events);
+    explicit TQtMemo(TWSMemoEvents& Events);
     void SetText(const String& Value) override;
     void SelectAll() override;
     TSelection Selection() const override;

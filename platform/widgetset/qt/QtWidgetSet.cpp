@@ -76,11 +76,12 @@ std::unique_ptr<TWSSpinEdit> TQtWidgetSet::CreateSpinEdit(TWSSpinEditEvents& Eve
     return std::make_unique<TQtSpinEdit>(Events);
 }
 
-std::unique_ptr<TWSMemo> TQtWidgetSet::CreateMemo(TWSControlEvents& Events) {
+std::unique_ptr<TWSMemo> TQtWidgetSet::CreateMemo(TWSMemoEvents& Events) {
     return std::make_unique<TQtMemo>(Events);
 }
 
-void TQtWidgetSet::Initialize(int& Argc, char** Argv) {
+void TQtWidgetSet::Initialize(int& Argc, char** Argv, TWSApplicationEvents& Events) {
+    FEvents = &Events;
     char* Program = Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler");
     static QByteArray Platform = ChooseDisplayPlatform(Program);
     // The program takes no command-line options: the toolkit sees only the program name,
@@ -112,6 +113,7 @@ void TQtWidgetSet::SetTitle(const String& Title) {
 
 void TQtWidgetSet::Run() {
     QApplication::exec();
+    KeepClipboardAfterExit();
 }
 
 void TQtWidgetSet::Quit() {
@@ -137,7 +139,7 @@ void TQtWidgetSet::SetCursor(TCursor Cursor) {
 }
 
 void TQtWidgetSet::SetClipboardText(const String& Text) {
-    ::SetClipboardText(Text);
+    ::SetClipboardText(Text, FEvents);
 }
 
 int TQtWidgetSet::TextHeight(const TFont& Font) {

@@ -23,9 +23,9 @@ public:
     std::unique_ptr<TWSCheckBox> CreateCheckBox(TWSControlEvents& Events) override;
     std::unique_ptr<TWSRadioGroup> CreateRadioGroup(TWSControlEvents& Events) override;
     std::unique_ptr<TWSSpinEdit> CreateSpinEdit(TWSSpinEditEvents& Events) override;
-    std::unique_ptr<TWSMemo> CreateMemo(TWSControlEvents& Events) override;
+    std::unique_ptr<TWSMemo> CreateMemo(TWSMemoEvents& Events) override;
 
-    void Initialize(int& Argc, char** Argv) override;
+    void Initialize(int& Argc, char** Argv, TWSApplicationEvents& Events) override;
     void Finalize() override;
     void SetTitle(const String& Title) override;
     void Run() override;
@@ -38,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> FApplication;
+    TWSApplicationEvents* FEvents = nullptr;
 };
 
 // The widget behind a handle of this widget set, for its tests; nullptr for none.
