@@ -15,32 +15,12 @@
 #include <QStyleHints>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <vector>
+#include <utility>
 
 namespace {
 
-// How far back a safe place to start wrapping is looked for: far enough that the lines
-// found from there have settled into the same breaks as the lines already known.
-constexpr qsizetype BackBytes = 16 * 1024;
-// A line never holds more than this many bytes, so laying out one line stays cheap even for
-// long runs of spaces or, without word wrap, a text with no line breaks at all.
-constexpr qsizetype MaxLineBytes = 32 * 1024;
-// Lines kept around the top one; scrolling further than this lays them out again.
-constexpr std::size_t KeepLines = 4096;
-constexpr std::size_t MaxChainLines = 4 * KeepLines;
-constexpr int LeftMargin = 2;
-constexpr int TopMargin = 1;
-// How many bytes a word is looked for when a double click or Ctrl+arrow needs one.
-constexpr qsizetype MaxWordBytes = 64 * 1024;
-
 inline char16_t DisplayChar(unsigned char C) {
     return C < 0x20 || (C >= 0x7f && C < 0xa0) ? u' ' : char16_t(C);
-}
-
-inline bool IsSpace(char C) {
-    return C == ' ';
 }
 
 QString DisplayString(const char* Chars, qsizetype Length) {
@@ -155,9 +135,9 @@ TMemoView::TMemoView(QWidget* Parent)
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             &TMemoView::OnScrollAction);
     connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
-            [this] { SyncScrollBar(); });
+            [this] { SyncScrollBars(); });
     verticalScrollBar()->installEventFilter(this);
-    UpdateMetrics();
+    FModel.SetViewSize(viewport()->width(), viewport()->height());
 }
 
 TMemoView::~TMemoView() = default;
@@ -166,20 +146,17 @@ TMemoView::~TMemoView() = default;
 
 void TMemoView::SetText(const QByteArray& Text) {
     FText = Text;
-    FAnchor = FCaret = 0;
-    FCaretX = -1;
-    FWidestLine = 0;
+    FModel.SetText(std::string_view(FText.constData(), std::size_t(FText.size())));
     horizontalScrollBar()->setValue(0);
-    InvalidateLayout(0);
+    Invalidated();
 }
 
 void TMemoView::SetWordWrap(bool Value) {
-    if (FWordWrap == Value)
+    if (FModel.WordWrap() == Value)
         return;
-    FWordWrap = Value;
-    FWidestLine = 0;
+    FModel.SetWordWrap(Value);
     horizontalScrollBar()->setValue(0);
-    InvalidateLayout(CurrentTop());
+    Invalidated();
 }
 
 void TMemoView::SetReadOnly(bool Value) {
@@ -188,29 +165,21 @@ void TMemoView::SetReadOnly(bool Value) {
 }
 
 void TMemoView::SelectAll() {
-    FAnchor = 0;
-    FCaret = Size();
-    FCaretX = -1;
-    viewport()->update();
-    NotifySelection();
+    FModel.SelectAll();
+    Changed();
 }
 
 void TMemoView::Select(qsizetype Start, qsizetype Length) {
-    Start = std::clamp<qsizetype>(Start, 0, Size());
-    Length = std::clamp<qsizetype>(Length, 0, Size() - Start);
-    FAnchor = Start;
-    FCaret = Start + Length;
-    FCaretX = -1;
-    viewport()->update();
-    NotifySelection();
+    FModel.Select(Start, Length);
+    Changed();
 }
 
 qsizetype TMemoView::SelStart() const {
-    return std::min(FAnchor, FCaret);
+    return FModel.SelStart();
 }
 
 qsizetype TMemoView::SelLength() const {
-    return std::abs(FCaret - FAnchor);
+    return FModel.SelLength();
 }
 
 QByteArray TMemoView::SelText() const {
@@ -225,623 +194,240 @@ void TMemoView::CopyToClipboard() const {
         SetClipboardText(SelText());
 }
 
-// --- Lines ----------------------------------------------------------------------------------
+// --- The model ------------------------------------------------------------------------------
 
-bool TMemoView::IsBreak(qsizetype Pos) const {
-    const char C = FText.constData()[Pos];
-    return C == '\n' || C == '\r';
+namespace {
+
+TMemoPoint PointOf(QPoint Pos) {
+    return {Pos.x(), Pos.y()};
 }
 
-bool TMemoView::EndsWithBreak() const {
-    return Size() > 0 && IsBreak(Size() - 1);
+TMemoModifiers ModifiersOf(Qt::KeyboardModifiers Mods) {
+    const Qt::KeyboardModifiers Known =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier;
+    return {bool(Mods & Qt::ShiftModifier), bool(Mods & Qt::ControlModifier), bool(Mods & ~Known)};
 }
 
-TMemoView::TLine TMemoView::LayoutLine(qsizetype Start) const {
-    const qsizetype N = Size();
-    if (Start >= N)
-        return {N, N, N, true};
-    const char* P = FText.constData();
-    const double Width = WrapWidth();
-    const bool Wrap = FWordWrap;
-    const qsizetype Limit = std::min(N, Start + MaxLineBytes);
-    double X = 0;
-    qsizetype WordStart = -1;
-    qsizetype I = Start;
-    for (; I < Limit; ++I) {
-        const auto C = static_cast<unsigned char>(P[I]);
-        if (C == '\n')
-            return {Start, I, I + 1, true};
-        if (C == '\r')
-            return {Start, I, I + 1 < N && P[I + 1] == '\n' ? I + 2 : I + 1, true};
-        const double Advance = FAdvance[C];
-        if (IsSpace(P[I])) { // spaces hang past the margin and never force a break
-            X += Advance;
-            continue;
-        }
-        const bool Overflows = Wrap && I > Start && X + Advance > Width;
-        if (I > Start && IsSpace(P[I - 1])) {
-            if (Overflows)
-                return {Start, I, I, false};
-            WordStart = I;
-        } else if (Overflows) {
-            // Back to the start of this word, unless it is the line's first: then it breaks here.
-            const qsizetype Break = WordStart > Start ? WordStart : I;
-            return {Start, Break, Break, false};
-        }
-        X += Advance;
+TMemoKey KeyOf(const QKeyEvent* Event) {
+    if (Event->matches(QKeySequence::Copy))
+        return TMemoKey::Copy;
+    if (Event->matches(QKeySequence::SelectAll))
+        return TMemoKey::SelectAll;
+    switch (Event->key()) {
+    case Qt::Key_Left:
+        return TMemoKey::Left;
+    case Qt::Key_Right:
+        return TMemoKey::Right;
+    case Qt::Key_Up:
+        return TMemoKey::Up;
+    case Qt::Key_Down:
+        return TMemoKey::Down;
+    case Qt::Key_Home:
+        return TMemoKey::Home;
+    case Qt::Key_End:
+        return TMemoKey::End;
+    case Qt::Key_PageUp:
+        return TMemoKey::PageUp;
+    case Qt::Key_PageDown:
+        return TMemoKey::PageDown;
+    case Qt::Key_Insert:
+        return TMemoKey::Insert;
+    default:
+        return TMemoKey::Other;
     }
-    if (I >= N)
-        return {Start, N, N, true};
-    return {Start, I, I, false};
 }
 
-bool TMemoView::IsLast(const TLine& Line) const {
-    return Line.Next >= Size() && (Line.Start >= Size() || !EndsWithBreak());
+void Apply(QScrollBar* Bar, const TMemoScrollBar& State, bool SetValue) {
+    Bar->setRange(0, State.Max);
+    Bar->setPageStep(State.Page);
+    Bar->setSingleStep(State.Step);
+    if (SetValue)
+        Bar->setValue(State.Value);
 }
 
-// A place at or before Pos where a line surely starts (just after a line break), or else where
-// a word starts, about BackBytes earlier.
-qsizetype TMemoView::AnchorAtOrBefore(qsizetype Pos) const {
-    if (Pos <= 0)
-        return 0;
-    const char* P = FText.constData();
-    const qsizetype N = Size();
-    const qsizetype Low = std::max<qsizetype>(0, Pos - BackBytes);
-    for (qsizetype J = Pos - 1; J >= Low; --J) {
-        if (P[J] == '\n')
-            return J + 1;
-        if (P[J] == '\r') {
-            const qsizetype After = J + 1 < N && P[J + 1] == '\n' ? J + 2 : J + 1;
-            if (After <= Pos)
-                return After;
-        }
+} // namespace
+
+// A hidden view lays nothing out until it is shown or moved (a work buffer may be given many
+// texts); asked about its lines before that, it answers from a laid-out copy and stays as it is.
+template <class F> auto TMemoView::Ask(F Question) const {
+    if (!FModel.LayoutPending() && !FMetricsStale)
+        return Question(FModel);
+    TMemoModel Copy = FModel;
+    if (FMetricsStale) {
+        QFont Font;
+        int Ascent;
+        Measure(Copy, Font, Ascent);
     }
-    if (Low == 0)
-        return 0;
-    for (qsizetype K = Low + 1; K <= Pos; ++K)
-        if (IsSpace(P[K - 1]) && !IsSpace(P[K]))
-            return K;
-    return Low;
+    Copy.SetViewSize(viewport()->width(), viewport()->height());
+    Copy.EnsureLayout();
+    return Question(std::as_const(Copy));
 }
 
-double TMemoView::TextWidth(qsizetype From, qsizetype To) const {
-    const char* P = FText.constData();
-    double Width = 0;
-    for (qsizetype I = From; I < To; ++I)
-        Width += FAdvance[static_cast<unsigned char>(P[I])];
-    return Width;
+// The model, told the viewport's size first: a hidden view has its resize events only when shown.
+TMemoModel& TMemoView::Model() {
+    if (std::exchange(FMetricsStale, false))
+        Measure(FModel, FFont, FAscent);
+    FModel.SetViewSize(viewport()->width(), viewport()->height());
+    return FModel;
 }
 
-// The last place the caret can take on a line: a wrapped line's last offset belongs to the
-// next line, so the caret stops before the space (or character) the line was broken after.
-qsizetype TMemoView::CaretEnd(const TLine& Line) const {
-    if (Line.Hard || Line.Next <= Line.Start)
-        return Line.End;
-    return Line.Next - 1;
-}
-
-void TMemoView::ExtendDown(TChain& Chain, std::size_t Index) const {
-    while (Chain.Lines.size() <= Index && !IsLast(Chain.Lines.back()))
-        Chain.Lines.push_back(LayoutLine(Chain.Lines.back().Next));
-}
-
-// Makes sure Count lines exist above line Index (or the text's first line is reached) and
-// returns the line's index afterwards.
-std::size_t TMemoView::ExtendUp(TChain& Chain, std::size_t Index, std::size_t Count) const {
-    while (Index < Count && Chain.Lines.front().Start > 0) {
-        const qsizetype First = Chain.Lines.front().Start;
-        std::vector<TLine> Block;
-        for (qsizetype Start = AnchorAtOrBefore(First - 1); Start < First;) {
-            TLine Line = LayoutLine(Start);
-            if (Line.Next > First) { // the new lines do not meet the known ones: cut this one short
-                Line.End = std::min(Line.End, First);
-                Line.Next = First;
-                Line.Hard = false;
-            }
-            Block.push_back(Line);
-            Start = Line.Next;
-        }
-        Chain.Lines.insert(Chain.Lines.begin(), Block.begin(), Block.end());
-        Chain.Top += Block.size();
-        Index += Block.size();
-    }
-    return Index;
-}
-
-// A new chain around Pos: Pos itself starts the top line when ExactStart, otherwise the top
-// line is the one that holds Pos when wrapping from a safe place before it.
-void TMemoView::ResetAt(TChain& Chain, qsizetype Pos, bool ExactStart) const {
-    Pos = std::clamp<qsizetype>(Pos, 0, Size());
-    Chain.Lines.clear();
-    Chain.Top = 0;
-    if (ExactStart || Pos == 0) {
-        Chain.Lines.push_back(LayoutLine(Pos));
-    } else {
-        for (qsizetype Start = AnchorAtOrBefore(Pos);;) {
-            const TLine Line = LayoutLine(Start);
-            Chain.Lines.push_back(Line);
-            if (Line.Next > Pos || IsLast(Line))
-                break;
-            Start = Line.Next;
-        }
-        Chain.Top = Chain.Lines.size() - 1;
-    }
-    ClampTop(Chain);
-}
-
-void TMemoView::ResetAtEnd(TChain& Chain) const {
-    ResetAt(Chain, Size(), false);
-    Chain.Top = Chain.Lines.size() - 1;
-    ClampTop(Chain);
-}
-
-// Lays out the lines on screen and keeps the screen full: at the end of the text the last
-// line sits at the bottom, not higher.
-void TMemoView::ClampTop(TChain& Chain) const {
-    const std::size_t Rows = FullRows();
-    ExtendDown(Chain, Chain.Top + Rows);
-    if (!IsLast(Chain.Lines.back()))
+void TMemoView::LayOut() {
+    if (!Model().LayoutPending())
         return;
-    const std::size_t Last = Chain.Lines.size() - 1;
-    if (Chain.Top > Last)
-        Chain.Top = Last;
-    if (Last < Chain.Top + Rows - 1) {
-        const std::size_t Need = Chain.Top + Rows - 1 - Last;
-        Chain.Top = ExtendUp(Chain, Chain.Top, Need);
-        Chain.Top -= std::min(Need, Chain.Top);
-    }
+    Model().EnsureLayout();
+    SyncScrollBars();
 }
 
-void TMemoView::Trim() const {
-    auto& Lines = FChain.Lines;
-    if (FChain.Top > MaxChainLines) {
-        const std::size_t Drop = FChain.Top - KeepLines;
-        Lines.erase(Lines.begin(), Lines.begin() + std::ptrdiff_t(Drop));
-        FChain.Top -= Drop;
-    }
-    const std::size_t Keep = FChain.Top + KeepLines + std::size_t(DrawnRows());
-    if (Lines.size() > Keep + MaxChainLines)
-        Lines.erase(Lines.begin() + std::ptrdiff_t(Keep), Lines.end());
-}
-
-// The index of the chain's line that holds Pos, or -1 when the chain does not reach it.
-std::ptrdiff_t TMemoView::FindLine(qsizetype Pos) const {
-    const auto& Lines = FChain.Lines;
-    if (Lines.empty() || Pos < Lines.front().Start)
-        return -1;
-    auto It = std::upper_bound(Lines.begin(), Lines.end(), Pos,
-                               [](qsizetype P, const TLine& L) { return P < L.Start; });
-    --It;
-    if (Pos < It->Next || IsLast(*It))
-        return It - Lines.begin();
-    return -1;
-}
-
-// --- Layout state and scroll bars -------------------------------------------------------------
-
-qsizetype TMemoView::CurrentTop() const {
-    return FLayoutDirty ? FDirtyTop : FChain.Lines[FChain.Top].Start;
-}
-
-void TMemoView::InvalidateLayout(qsizetype KeepTop) {
-    FLayoutDirty = true;
-    FDirtyTop = KeepTop;
-    // A hidden view (a work buffer) does no layout at all until it is shown or asked.
+// After a change of text, wrap, font or width. A hidden view (a work buffer) does no layout
+// at all until it is shown or asked.
+void TMemoView::Invalidated() {
     if (isVisible()) {
-        EnsureLayout();
+        LayOut();
         viewport()->update();
     }
 }
 
-void TMemoView::EnsureLayout() const {
-    if (!FLayoutDirty)
-        return;
-    FLayoutDirty = false;
-    FLayoutWidth = viewport()->width();
-    FBarsDirty = true;
-    ResetAt(FChain, FDirtyTop, true);
-    SyncScrollBar();
+// After a command: the scroll bars follow the view, the caret shows solid where it was put and
+// screen readers hear where it went.
+void TMemoView::Changed() {
+    if (!FModel.LayoutPending())
+        SyncScrollBars();
+    const unsigned Changes = FModel.TakeChanges();
+    if (Changes & mcCaretPlaced)
+        RestartBlink();
+    viewport()->update();
+    if (Changes & mcSelectionMoved)
+        NotifySelection();
 }
 
-void TMemoView::UpdateMetrics() {
-    FFont = font();
+void TMemoView::Measure(TMemoModel& Target, QFont& Font, int& Ascent) const {
+    Font = font();
     // Without shaping (kerning, ligatures) a line is exactly as wide as its characters' advances
     // added up, which is what wrapping and hit testing count with.
-    FFont.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() | QFont::PreferNoShaping));
-    FFont.setKerning(false);
-    const QFontMetricsF Metrics(FFont);
+    Font.setStyleStrategy(QFont::StyleStrategy(Font.styleStrategy() | QFont::PreferNoShaping));
+    Font.setKerning(false);
+    const QFontMetricsF Metrics(Font);
+    std::array<double, 256> Advances;
     for (int C = 0; C < 256; ++C)
-        FAdvance[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
-    const QFontMetrics Whole(FFont);
-    FLineHeight = std::max(1, Whole.lineSpacing());
-    FAscent = Whole.ascent();
+        Advances[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
+    const QFontMetrics Whole(Font);
+    Ascent = Whole.ascent();
+    Target.SetMetrics(Advances, Whole.lineSpacing());
 }
 
-int TMemoView::FullRows() const {
-    return std::max(1, (viewport()->height() - TopMargin) / FLineHeight);
-}
-
-int TMemoView::DrawnRows() const {
-    return std::max(1, (viewport()->height() - TopMargin + FLineHeight - 1) / FLineHeight);
-}
-
-double TMemoView::WrapWidth() const {
-    // A margin on the left only, as in a plain edit control; a caret after the last
-    // character of a full line stands on the last pixel.
-    return std::max(1, viewport()->width() - LeftMargin);
-}
-
-int TMemoView::LineLeft() const {
-    return LeftMargin;
-}
-
-bool TMemoView::AtEnd() const {
-    return IsLast(FChain.Lines.back()) &&
-           FChain.Lines.size() <= FChain.Top + std::size_t(FullRows());
-}
-
-int TMemoView::ToBar(qsizetype Offset) const {
-    if (Size() <= INT_MAX)
-        return int(Offset);
-    return int(static_cast<long double>(Offset) * INT_MAX / Size());
-}
-
-qsizetype TMemoView::FromBar(int Value) const {
-    if (Size() <= INT_MAX)
-        return Value;
-    return qsizetype(static_cast<long double>(Value) * Size() / INT_MAX);
-}
-
-int TMemoView::BarValue() const {
-    QScrollBar* Bar = verticalScrollBar();
-    if (AtEnd())
-        return Bar->maximum();
-    return std::min(ToBar(FChain.Lines[FChain.Top].Start), Bar->maximum());
-}
-
-// The ranges depend on the text, the width and the height; the bar spans the text's bytes up
-// to the first line of the last page.
-void TMemoView::UpdateScrollBars() const {
-    FBarsDirty = false;
-    TChain End;
-    ResetAtEnd(End);
-    FEndTop = End.Lines[End.Top].Start;
-    FPageBytes = std::max<qsizetype>(1, Size() - FEndTop);
-    QScrollBar* Bar = verticalScrollBar();
-    Bar->setRange(0, ToBar(FEndTop));
-    Bar->setPageStep(std::max(1, ToBar(FPageBytes)));
-    Bar->setSingleStep(std::max(1, Bar->pageStep() / FullRows()));
-    QScrollBar* HBar = horizontalScrollBar();
-    HBar->setPageStep(std::max(1, viewport()->width()));
-    HBar->setSingleStep(std::max(1, int(FAdvance['x'] * 4)));
-    if (FWordWrap)
-        HBar->setRange(0, 0);
-}
-
-void TMemoView::SyncScrollBar() const {
-    FSyncing = true;
-    if (FBarsDirty)
-        UpdateScrollBars();
-    QScrollBar* Bar = verticalScrollBar();
-    if (!Bar->isSliderDown())
-        Bar->setValue(BarValue());
-    if (!FWordWrap) {
-        // The widest line seen so far sets the horizontal range.
-        const std::size_t Last = std::min(FChain.Lines.size(), FChain.Top + DrawnRows());
-        for (std::size_t I = FChain.Top; I < Last; ++I)
-            FWidestLine =
-                std::max(FWidestLine, TextWidth(FChain.Lines[I].Start, FChain.Lines[I].End));
-        const int Needed = int(std::ceil(FWidestLine)) + 2 * LeftMargin + 1;
-        horizontalScrollBar()->setRange(0, std::max(0, Needed - viewport()->width()));
+// Setting a range can show or hide a bar, which resizes the viewport and so the model's view:
+// then the bars are set again from what the model says now.
+void TMemoView::SyncScrollBars() {
+    const bool Syncing = std::exchange(FSyncing, true);
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        const TMemoScrollBar Vertical = FModel.VerticalBar();
+        const TMemoScrollBar Horizontal = FModel.HorizontalBar();
+        Apply(verticalScrollBar(), Vertical, !verticalScrollBar()->isSliderDown());
+        Apply(horizontalScrollBar(), Horizontal, true);
+        if (FModel.LayoutPending() ||
+            (Vertical == FModel.VerticalBar() && Horizontal == FModel.HorizontalBar()))
+            break;
     }
-    FSyncing = false;
-}
-
-void TMemoView::ViewChanged() {
-    Trim();
-    SyncScrollBar();
-    viewport()->update();
+    FSyncing = Syncing;
 }
 
 void TMemoView::OnScrollAction(int Action) {
+    TMemoModel& View = Model();
     switch (Action) {
     case QAbstractSlider::SliderSingleStepAdd:
-        ScrollLines(1);
+        View.ScrollLines(1);
         break;
     case QAbstractSlider::SliderSingleStepSub:
-        ScrollLines(-1);
+        View.ScrollLines(-1);
         break;
     case QAbstractSlider::SliderPageStepAdd:
-        ScrollPages(1);
+        View.ScrollPages(1);
         break;
     case QAbstractSlider::SliderPageStepSub:
-        ScrollPages(-1);
+        View.ScrollPages(-1);
         break;
     case QAbstractSlider::SliderToMinimum:
-        ScrollToTop();
+        View.ScrollToTop();
         break;
     case QAbstractSlider::SliderToMaximum:
-        ScrollToEnd();
+        View.ScrollToEnd();
         break;
     default:
         return; // a drag arrives as a new value
     }
+    Changed();
     // The slider settles where the view went, not where the step alone would put it.
-    verticalScrollBar()->setSliderPosition(BarValue());
-}
-
-void TMemoView::FollowScrollBar(int Value) {
-    if (FSyncing || Value == BarValue())
-        return;
-    if (Value >= verticalScrollBar()->maximum() && Value > 0)
-        ScrollToEnd();
-    else if (Value <= 0)
-        ScrollToTop();
-    else
-        ScrollToOffset(FromBar(Value));
+    verticalScrollBar()->setSliderPosition(FModel.VerticalBar().Value);
 }
 
 void TMemoView::scrollContentsBy(int Dx, int Dy) {
-    if (Dy != 0)
-        FollowScrollBar(verticalScrollBar()->value());
+    if (!FSyncing && Dx != 0)
+        FModel.SetScrollX(horizontalScrollBar()->value());
+    if (!FSyncing && Dy != 0) {
+        Model().ScrollToBar(verticalScrollBar()->value());
+        Changed();
+    }
     if (Dx != 0 || Dy != 0)
         viewport()->update();
 }
 
-// --- Scrolling --------------------------------------------------------------------------------
+// --- Scrolling and what is on screen ----------------------------------------------------------
 
 void TMemoView::ScrollLines(qsizetype Count) {
-    EnsureLayout();
-    const std::size_t Rows = FullRows();
-    if (Count > 0) {
-        ExtendDown(FChain, FChain.Top + std::size_t(Count) + Rows);
-        std::size_t MaxTop = FChain.Lines.size() - 1;
-        if (IsLast(FChain.Lines.back()))
-            MaxTop = FChain.Lines.size() > Rows ? FChain.Lines.size() - Rows : 0;
-        FChain.Top = std::max(FChain.Top, std::min(FChain.Top + std::size_t(Count), MaxTop));
-    } else if (Count < 0) {
-        const auto Up = std::size_t(-Count);
-        FChain.Top = ExtendUp(FChain, FChain.Top, Up);
-        FChain.Top -= std::min(FChain.Top, Up);
-    }
-    ClampTop(FChain);
-    ViewChanged();
+    Model().ScrollLines(Count);
+    Changed();
 }
 
 void TMemoView::ScrollPages(qsizetype Count) {
-    ScrollLines(Count * FullRows());
+    Model().ScrollPages(Count);
+    Changed();
 }
 
 void TMemoView::ScrollToTop() {
-    EnsureLayout();
-    if (FChain.Lines.front().Start == 0)
-        FChain.Top = 0;
-    else
-        ResetAt(FChain, 0, true);
-    ClampTop(FChain);
-    ViewChanged();
+    Model().ScrollToTop();
+    Changed();
 }
 
 void TMemoView::ScrollToEnd() {
-    EnsureLayout();
-    if (IsLast(FChain.Lines.back()))
-        FChain.Top = FChain.Lines.size() - 1;
-    else
-        ResetAtEnd(FChain);
-    ClampTop(FChain);
-    ViewChanged();
+    Model().ScrollToEnd();
+    Changed();
 }
 
 void TMemoView::ScrollToOffset(qsizetype Offset) {
-    EnsureLayout();
-    Offset = std::clamp<qsizetype>(Offset, 0, Size());
-    if (const std::ptrdiff_t Index = FindLine(Offset); Index >= 0)
-        FChain.Top = std::size_t(Index);
-    else
-        ResetAt(FChain, Offset, false);
-    ClampTop(FChain);
-    ViewChanged();
+    Model().ScrollToOffset(Offset);
+    Changed();
 }
 
 qsizetype TMemoView::TopOffset() const {
-    EnsureLayout();
-    return FChain.Lines[FChain.Top].Start;
+    return Ask([](const TMemoModel& M) { return M.TopOffset(); });
 }
 
 QList<qsizetype> TMemoView::VisibleLineStarts() const {
-    EnsureLayout();
-    QList<qsizetype> Starts;
-    const std::size_t Last = std::min(FChain.Lines.size(), FChain.Top + DrawnRows());
-    for (std::size_t I = FChain.Top; I < Last; ++I)
-        Starts.push_back(FChain.Lines[I].Start);
-    return Starts;
+    return Ask([](const TMemoModel& M) {
+        const std::vector<TMemoPos> Starts = M.VisibleLineStarts();
+        return QList<qsizetype>(Starts.begin(), Starts.end());
+    });
 }
 
 qsizetype TMemoView::VisibleEnd() const {
-    EnsureLayout();
-    const std::size_t Last = std::min(FChain.Lines.size(), FChain.Top + FullRows()) - 1;
-    return FChain.Lines[Last].Next;
+    return Ask([](const TMemoModel& M) { return M.VisibleEnd(); });
 }
 
 int TMemoView::VisibleLineCount() const {
-    return FullRows();
+    return Ask([](const TMemoModel& M) { return M.VisibleLineCount(); });
 }
-
-// --- Geometry -------------------------------------------------------------------------------
 
 QRect TMemoView::OffsetRect(qsizetype Offset) const {
-    EnsureLayout();
-    const std::ptrdiff_t Index = FindLine(std::clamp<qsizetype>(Offset, 0, Size()));
-    if (Index < std::ptrdiff_t(FChain.Top) || Index >= std::ptrdiff_t(FChain.Top + DrawnRows()))
-        return {};
-    const TLine& Line = FChain.Lines[std::size_t(Index)];
-    const qsizetype At = std::min(Offset, Line.End);
-    const double X = LineLeft() - horizontalScrollBar()->value() + TextWidth(Line.Start, At);
-    const double W = At < Line.End ? FAdvance[static_cast<unsigned char>(FText[At])] : 1;
-    const int Y = TopMargin + int(std::size_t(Index) - FChain.Top) * FLineHeight;
-    return QRect(int(std::floor(X)), Y, std::max(1, int(std::round(W))), FLineHeight);
-}
-
-qsizetype TMemoView::PosInLine(const TLine& Line, double X) const {
-    const char* P = FText.constData();
-    const qsizetype End = CaretEnd(Line);
-    double Left = 0;
-    for (qsizetype I = Line.Start; I < End; ++I) {
-        const double W = FAdvance[static_cast<unsigned char>(P[I])];
-        if (X < Left + W / 2)
-            return I;
-        Left += W;
-    }
-    return End;
+    const TMemoRect Rect = Ask([Offset](const TMemoModel& M) { return M.OffsetRect(Offset); });
+    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
 }
 
 qsizetype TMemoView::OffsetAt(QPoint ViewportPos) const {
-    EnsureLayout();
-    const int Row = ViewportPos.y() < TopMargin ? 0 : (ViewportPos.y() - TopMargin) / FLineHeight;
-    std::size_t Index = FChain.Top + std::size_t(std::min(Row, DrawnRows()));
-    ExtendDown(FChain, Index);
-    if (Index >= FChain.Lines.size())
-        return Size();
-    const double X = ViewportPos.x() - LineLeft() + horizontalScrollBar()->value();
-    return PosInLine(FChain.Lines[Index], X);
+    return Ask([ViewportPos](const TMemoModel& M) { return M.OffsetAt(PointOf(ViewportPos)); });
 }
 
-// --- Caret ----------------------------------------------------------------------------------
-
-qsizetype TMemoView::PrevPos(qsizetype Pos) const {
-    if (Pos <= 0)
-        return 0;
-    if (Pos >= 2 && FText[Pos - 1] == '\n' && FText[Pos - 2] == '\r')
-        return Pos - 2;
-    return Pos - 1;
-}
-
-qsizetype TMemoView::NextPos(qsizetype Pos) const {
-    if (Pos >= Size())
-        return Size();
-    if (FText[Pos] == '\r' && Pos + 1 < Size() && FText[Pos + 1] == '\n')
-        return Pos + 2;
-    return Pos + 1;
-}
-
-qsizetype TMemoView::WordLeft(qsizetype Pos) const {
-    const char* P = FText.constData();
-    const qsizetype Low = std::max<qsizetype>(0, Pos - MaxWordBytes);
-    while (Pos > Low && (IsSpace(P[Pos - 1]) || IsBreak(Pos - 1)))
-        --Pos;
-    while (Pos > Low && !IsSpace(P[Pos - 1]) && !IsBreak(Pos - 1))
-        --Pos;
-    return Pos;
-}
-
-qsizetype TMemoView::WordRight(qsizetype Pos) const {
-    const char* P = FText.constData();
-    const qsizetype High = std::min(Size(), Pos + MaxWordBytes);
-    while (Pos < High && !IsSpace(P[Pos]) && !IsBreak(Pos))
-        ++Pos;
-    while (Pos < High && (IsSpace(P[Pos]) || IsBreak(Pos)))
-        ++Pos;
-    return Pos;
-}
-
-void TMemoView::SelectWordAt(qsizetype Pos) {
-    if (Size() == 0)
-        return;
-    const char* P = FText.constData();
-    if (Pos >= Size())
-        Pos = Size() - 1;
-    if (IsBreak(Pos))
-        return Select(Pos, 0);
-    // A run of spaces is selected like a word, as between two words.
-    const bool Space = IsSpace(P[Pos]);
-    auto Same = [&](qsizetype I) { return !IsBreak(I) && IsSpace(P[I]) == Space; };
-    qsizetype Start = Pos, End = Pos + 1;
-    while (Start > 0 && Pos - Start < MaxWordBytes && Same(Start - 1))
-        --Start;
-    while (End < Size() && End - Pos < MaxWordBytes && Same(End))
-        ++End;
-    FAnchor = Start;
-    FCaret = End;
-    FCaretX = -1;
-    EnsureCaretVisible();
-    RestartBlink();
-    viewport()->update();
-    NotifySelection();
-}
-
-void TMemoView::MoveCaret(qsizetype Pos, bool Extend, bool KeepX) {
-    FCaret = std::clamp<qsizetype>(Pos, 0, Size());
-    if (!Extend)
-        FAnchor = FCaret;
-    if (!KeepX)
-        FCaretX = -1;
-    EnsureCaretVisible();
-    RestartBlink();
-    viewport()->update();
-    NotifySelection();
-}
-
-void TMemoView::EnsureCaretVisible() {
-    EnsureLayout();
-    const std::ptrdiff_t Index = FindLine(FCaret);
-    const std::size_t Rows = FullRows();
-    if (Index < 0)
-        ResetAt(FChain, FCaret, false);
-    else if (std::size_t(Index) < FChain.Top)
-        FChain.Top = std::size_t(Index);
-    else if (std::size_t(Index) >= FChain.Top + Rows)
-        FChain.Top = std::size_t(Index) + 1 - Rows;
-    ClampTop(FChain);
-    if (!FWordWrap) {
-        const std::ptrdiff_t Line = FindLine(FCaret);
-        if (Line >= 0) {
-            const TLine& L = FChain.Lines[std::size_t(Line)];
-            const int X = int(TextWidth(L.Start, std::min(FCaret, L.End)));
-            const int Room = int(WrapWidth());
-            FWidestLine = std::max(FWidestLine, TextWidth(L.Start, L.End));
-            SyncScrollBar();
-            QScrollBar* HBar = horizontalScrollBar();
-            if (X < HBar->value())
-                HBar->setValue(std::max(0, X - Room / 3));
-            else if (X > HBar->value() + Room)
-                HBar->setValue(X - Room * 2 / 3);
-        }
-    }
-    ViewChanged();
-}
-
-// Up and down (and a page at a time) keep the caret's column; with ScrollToo the view moves
-// by the same number of lines.
-void TMemoView::MoveLines(qsizetype Count, bool Extend, bool ScrollToo) {
-    EnsureLayout();
-    std::ptrdiff_t Index = FindLine(FCaret);
-    if (Index < 0 || std::size_t(Index) < FChain.Top ||
-        std::size_t(Index) >= FChain.Top + FullRows()) {
-        if (Extend) { // a selection grows from where it is
-            EnsureCaretVisible();
-            Index = FindLine(FCaret);
-        } else { // after scrolling away, moving goes on from what is on screen
-            Index = std::ptrdiff_t(FChain.Top);
-            FCaret = FAnchor = PosInLine(FChain.Lines[FChain.Top], std::max(0.0, FCaretX));
-        }
-    }
-    std::size_t Line = std::size_t(Index);
-    if (FCaretX < 0) {
-        const TLine& L = FChain.Lines[Line];
-        FCaretX = TextWidth(L.Start, std::min(FCaret, L.End));
-    }
-    std::size_t Target;
-    if (Count > 0) {
-        ExtendDown(FChain, Line + std::size_t(Count));
-        Target = std::min(Line + std::size_t(Count), FChain.Lines.size() - 1);
-    } else {
-        Line = ExtendUp(FChain, Line, std::size_t(-Count));
-        Target = Line - std::min(Line, std::size_t(-Count));
-    }
-    const qsizetype Pos = PosInLine(FChain.Lines[Target], FCaretX);
-    if (ScrollToo)
-        ScrollLines(qsizetype(Target) - qsizetype(Line));
-    MoveCaret(Pos, Extend, true);
+double TMemoView::WrapWidth() const {
+    return Ask([](const TMemoModel& M) { return M.WrapWidth(); });
 }
 
 void TMemoView::RestartBlink() {
@@ -858,47 +444,25 @@ void TMemoView::NotifySelection() {
         return;
     const qsizetype Base = TopOffset();
     const qsizetype Limit = VisibleEnd();
-    QAccessibleTextCursorEvent Event(this, int(std::clamp(FCaret, Base, Limit) - Base));
+    QAccessibleTextCursorEvent Event(this, int(std::clamp(CaretPos(), Base, Limit) - Base));
     QAccessible::updateAccessibility(&Event);
 }
 
 // --- Events ---------------------------------------------------------------------------------
 
-bool TMemoView::HandlesKey(const QKeyEvent* Event) const {
-    if (Event->matches(QKeySequence::Copy) || Event->matches(QKeySequence::SelectAll))
-        return true;
-    const Qt::KeyboardModifiers Mods =
-        Event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (Mods != Qt::NoModifier && Mods != Qt::ControlModifier)
-        return false;
-    switch (Event->key()) {
-    case Qt::Key_Insert:
-        return Mods == Qt::ControlModifier && !(Event->modifiers() & Qt::ShiftModifier);
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool TMemoView::event(QEvent* Event) {
     switch (Event->type()) {
-    case QEvent::ShortcutOverride:
+    case QEvent::ShortcutOverride: {
         // Copy, select-all and the moving keys belong to the focused memo, not to a shortcut.
-        if (HandlesKey(static_cast<QKeyEvent*>(Event))) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if (TMemoModel::HandlesKey(KeyOf(Key), ModifiersOf(Key->modifiers()))) {
             Event->accept();
             return true;
         }
         break;
+    }
     case QEvent::Show:
-        EnsureLayout();
+        LayOut();
         break;
     default:
         break;
@@ -918,9 +482,8 @@ bool TMemoView::eventFilter(QObject* Watched, QEvent* Event) {
 void TMemoView::changeEvent(QEvent* Event) {
     QAbstractScrollArea::changeEvent(Event);
     if (Event->type() == QEvent::FontChange) {
-        UpdateMetrics();
-        FWidestLine = 0;
-        InvalidateLayout(CurrentTop());
+        FMetricsStale = true;
+        Invalidated();
     } else if (Event->type() == QEvent::EnabledChange || Event->type() == QEvent::PaletteChange) {
         viewport()->update();
     }
@@ -928,79 +491,50 @@ void TMemoView::changeEvent(QEvent* Event) {
 
 void TMemoView::resizeEvent(QResizeEvent* Event) {
     QAbstractScrollArea::resizeEvent(Event);
-    if (FLayoutDirty) {
-        if (isVisible())
-            EnsureLayout();
-        return;
-    }
-    if (FWordWrap && viewport()->width() != FLayoutWidth) {
-        InvalidateLayout(CurrentTop());
-        return;
-    }
-    FBarsDirty = true;
-    ClampTop(FChain);
-    ViewChanged();
+    FModel.SetViewSize(viewport()->width(), viewport()->height());
+    if (FModel.LayoutPending())
+        Invalidated();
+    else
+        Changed();
 }
 
 void TMemoView::paintEvent(QPaintEvent* Event) {
-    EnsureLayout();
+    LayOut();
     QPainter Painter(viewport());
     const QPalette& Pal = palette();
     const QRect Area = Event->rect();
     Painter.fillRect(Area, Pal.brush(backgroundRole()));
     Painter.setFont(FFont);
 
+    const TMemoModel& View = FModel;
     const char* P = FText.constData();
-    const qsizetype SelFrom = SelStart();
-    const qsizetype SelTo = SelFrom + SelLength();
-    const double Left = LineLeft() - horizontalScrollBar()->value();
-    const std::size_t Rows = std::size_t(DrawnRows());
-    ExtendDown(FChain, FChain.Top + Rows - 1);
-
-    auto Run = [&](qsizetype From, qsizetype To, double X, int Y, bool Selected) {
-        if (From >= To)
-            return;
-        if (Selected) {
-            Painter.fillRect(QRectF(X, Y, TextWidth(From, To), FLineHeight),
-                             Pal.brush(QPalette::Highlight));
-            Painter.setPen(Pal.color(QPalette::HighlightedText));
-        } else {
-            Painter.setPen(Pal.color(QPalette::Text));
-        }
-        Painter.drawText(QPointF(X, Y + FAscent), DisplayString(P + From, To - From));
-    };
-
-    for (std::size_t Row = 0; Row < Rows && FChain.Top + Row < FChain.Lines.size(); ++Row) {
-        const TLine& Line = FChain.Lines[FChain.Top + Row];
-        const int Y = TopMargin + int(Row) * FLineHeight;
-        if (Y >= Area.bottom() + 1 || Y + FLineHeight <= Area.top())
+    const int Height = View.LineHeight();
+    for (std::size_t Row = 0; Row < View.RowCount(); ++Row) {
+        const int Y = View.RowTop(Row);
+        if (Y >= Area.bottom() + 1 || Y + Height <= Area.top())
             continue;
-        // Only the characters inside the exposed area are drawn.
-        double X = Left;
-        qsizetype From = Line.Start;
-        while (From < Line.End && X + FAdvance[static_cast<unsigned char>(P[From])] < Area.left()) {
-            X += FAdvance[static_cast<unsigned char>(P[From])];
-            ++From;
+        const TMemoRow Shown = View.Row(Row, Area.left(), Area.right());
+        for (const TMemoRun& Run : Shown.Runs) {
+            if (Run.From >= Run.To)
+                continue;
+            if (Run.Selected) {
+                Painter.fillRect(QRectF(Run.X, Y, View.TextWidth(Run.From, Run.To), Height),
+                                 Pal.brush(QPalette::Highlight));
+                Painter.setPen(Pal.color(QPalette::HighlightedText));
+            } else {
+                Painter.setPen(Pal.color(QPalette::Text));
+            }
+            Painter.drawText(QPointF(Run.X, Y + FAscent),
+                             DisplayString(P + Run.From, Run.To - Run.From));
         }
-        qsizetype To = From;
-        double XTo = X;
-        while (To < Line.End && XTo <= Area.right()) {
-            XTo += FAdvance[static_cast<unsigned char>(P[To])];
-            ++To;
-        }
-        const qsizetype A = std::clamp(SelFrom, From, To);
-        const qsizetype B = std::clamp(SelTo, From, To);
-        Run(From, A, X, Y, false);
-        Run(A, B, X + TextWidth(From, A), Y, true);
-        Run(B, To, X + TextWidth(From, B), Y, false);
         // A selected line break shows as a selected space.
-        if (To == Line.End && Line.End < Line.Next && SelFrom <= Line.End && SelTo > Line.End)
-            Painter.fillRect(QRectF(XTo, Y, FAdvance[' '], FLineHeight),
+        if (Shown.SelectedBreakX)
+            Painter.fillRect(QRectF(*Shown.SelectedBreakX, Y, View.Advance(' '), Height),
                              Pal.brush(QPalette::Highlight));
     }
 
     if (FCaretShown && hasFocus()) {
-        const QRect Caret = OffsetRect(FCaret);
+        const QRect Caret = OffsetRect(CaretPos());
         if (!Caret.isEmpty())
             Painter.fillRect(QRect(Caret.left(), Caret.top(), 1, Caret.height()),
                              Pal.color(QPalette::Text));
@@ -1008,75 +542,14 @@ void TMemoView::paintEvent(QPaintEvent* Event) {
 }
 
 void TMemoView::keyPressEvent(QKeyEvent* Event) {
-    EnsureLayout();
-    const bool Shift = Event->modifiers() & Qt::ShiftModifier;
-    const bool Ctrl = Event->modifiers() & Qt::ControlModifier;
-    if (Event->matches(QKeySequence::Copy) || (Event->key() == Qt::Key_Insert && Ctrl && !Shift)) {
+    const TMemoKeyResult Result = Model().KeyDown(KeyOf(Event), ModifiersOf(Event->modifiers()));
+    Changed();
+    if (Result == TMemoKeyResult::Copy)
         CopyToClipboard();
+    if (Result == TMemoKeyResult::Ignored)
+        Event->ignore(); // Enter, Tab, Escape and typing go on to the window
+    else
         Event->accept();
-        return;
-    }
-    if (Event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-        Event->accept();
-        return;
-    }
-    if (!HandlesKey(Event)) {
-        // Enter, Tab, Escape and typing go on to the window.
-        Event->ignore();
-        return;
-    }
-    auto CaretLine = [this]() -> const TLine& {
-        EnsureCaretVisible();
-        return FChain.Lines[std::size_t(FindLine(FCaret))];
-    };
-    switch (Event->key()) {
-    case Qt::Key_Left:
-        if (!Shift && SelLength() > 0)
-            MoveCaret(SelStart(), false);
-        else
-            MoveCaret(Ctrl ? WordLeft(FCaret) : PrevPos(FCaret), Shift);
-        break;
-    case Qt::Key_Right:
-        if (!Shift && SelLength() > 0)
-            MoveCaret(SelStart() + SelLength(), false);
-        else
-            MoveCaret(Ctrl ? WordRight(FCaret) : NextPos(FCaret), Shift);
-        break;
-    case Qt::Key_Up:
-        if (Ctrl)
-            ScrollLines(-1);
-        else
-            MoveLines(-1, Shift, false);
-        break;
-    case Qt::Key_Down:
-        if (Ctrl)
-            ScrollLines(1);
-        else
-            MoveLines(1, Shift, false);
-        break;
-    case Qt::Key_PageUp:
-        MoveLines(-qsizetype(FullRows()), Shift, true);
-        break;
-    case Qt::Key_PageDown:
-        MoveLines(FullRows(), Shift, true);
-        break;
-    case Qt::Key_Home:
-        if (Ctrl)
-            MoveCaret(0, Shift);
-        else
-            MoveCaret(CaretLine().Start, Shift);
-        break;
-    case Qt::Key_End:
-        if (Ctrl)
-            MoveCaret(Size(), Shift);
-        else
-            MoveCaret(CaretEnd(CaretLine()), Shift);
-        break;
-    default:
-        break;
-    }
-    Event->accept();
 }
 
 void TMemoView::mousePressEvent(QMouseEvent* Event) {
@@ -1085,7 +558,8 @@ void TMemoView::mousePressEvent(QMouseEvent* Event) {
         return;
     }
     const QPoint Pos = Event->position().toPoint();
-    MoveCaret(OffsetAt(Pos), Event->modifiers() & Qt::ShiftModifier);
+    Model().PressAt(PointOf(Pos), Event->modifiers() & Qt::ShiftModifier);
+    Changed();
     FDragging = true;
     FDragPos = Pos;
     Event->accept();
@@ -1098,7 +572,8 @@ void TMemoView::DragTo(QPoint ViewportPos) {
         FDragTimer.start(50, this);
     else if (!Outside)
         FDragTimer.stop();
-    MoveCaret(OffsetAt(ViewportPos), true);
+    Model().DragTo(PointOf(ViewportPos));
+    Changed();
 }
 
 void TMemoView::mouseMoveEvent(QMouseEvent* Event) {
@@ -1128,26 +603,23 @@ void TMemoView::mouseDoubleClickEvent(QMouseEvent* Event) {
         return;
     }
     FDragging = false;
-    SelectWordAt(OffsetAt(Event->position().toPoint()));
+    Model().DoubleClickAt(PointOf(Event->position().toPoint()));
+    Changed();
     Event->accept();
 }
 
 void TMemoView::wheelEvent(QWheelEvent* Event) {
-    const QPoint Delta = Event->angleDelta();
     if (Event->modifiers() & Qt::ControlModifier) {
         Event->ignore();
         return;
     }
-    if (Delta.y() == 0) {
+    const int Delta = Event->angleDelta().y();
+    if (Delta == 0) {
         QAbstractScrollArea::wheelEvent(Event); // sideways: the horizontal bar
         return;
     }
-    // High-resolution wheels send fractions of a notch; they add up to whole lines.
-    FWheelRest += Delta.y() * QApplication::wheelScrollLines();
-    const int Lines = FWheelRest / 120;
-    FWheelRest -= Lines * 120;
-    if (Lines != 0)
-        ScrollLines(-Lines);
+    Model().Wheel(Delta * QApplication::wheelScrollLines());
+    Changed();
     Event->accept();
 }
 
@@ -1184,12 +656,12 @@ void TMemoView::focusOutEvent(QFocusEvent* Event) {
 void TMemoView::timerEvent(QTimerEvent* Event) {
     if (Event->timerId() == FBlinkTimer.timerId()) {
         FCaretShown = !FCaretShown;
-        const QRect Caret = OffsetRect(FCaret);
+        const QRect Caret = OffsetRect(CaretPos());
         if (!Caret.isEmpty())
             viewport()->update(Caret.adjusted(-1, 0, 1, 0));
     } else if (Event->timerId() == FDragTimer.timerId()) {
-        ScrollLines(FDragPos.y() < 0 ? -1 : 1);
-        MoveCaret(OffsetAt(FDragPos), true);
+        Model().DragScroll(PointOf(FDragPos));
+        Changed();
     } else {
         QAbstractScrollArea::timerEvent(Event);
     }

@@ -1,12 +1,12 @@
 #pragma once
 
-// Inside the platform layer only: a read-only text box for texts of any size.
-//
-// The text is kept as the caller's byte array (8-bit, Latin-1 to the eye) and only the lines
-// on screen are ever laid out. The view's position is the byte offset of its first line; lines
-// below are found by wrapping forward from there, lines above by wrapping forward from a safe
-// point a bounded distance back. The lines met on the way are kept in a chain, so moving down
-// and back up again always shows the same lines.
+// Inside the platform layer only: a read-only text box for texts of any size, the Qt host of
+// a TMemoModel. The text is kept as the caller's byte array (8-bit, Latin-1 to the eye), which
+// the model reads; the model lays it out and keeps the caret and selection, and this widget
+// draws what it says, runs the timers and the scroll bars and turns Qt's events into its
+// commands.
+
+#include "MemoModel.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -14,8 +14,6 @@
 #include <QFont>
 #include <QList>
 
-#include <array>
-#include <deque>
 #include <functional>
 
 class TMemoView : public QAbstractScrollArea {
@@ -33,7 +31,7 @@ public:
     const QByteArray& Text() const { return FText; }
 
     void SetWordWrap(bool Value);
-    bool WordWrap() const { return FWordWrap; }
+    bool WordWrap() const { return FModel.WordWrap(); }
     // The view never changes its text; read-only only decides whether the caret is shown.
     void SetReadOnly(bool Value);
     bool ReadOnly() const { return FReadOnly; }
@@ -45,7 +43,7 @@ public:
     qsizetype SelLength() const;
     // The whole text itself (shared, not copied) when everything is selected.
     QByteArray SelText() const;
-    qsizetype CaretPos() const { return FCaret; }
+    qsizetype CaretPos() const { return FModel.CaretPos(); }
     // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
     void CopyToClipboard() const;
 
@@ -90,92 +88,30 @@ protected:
     void scrollContentsBy(int Dx, int Dy) override;
 
 private:
-    // One screen line: characters [Start, End) are drawn, the next line begins at Next.
-    // End < Next where a line break (or, at the join of two chains, nothing) is skipped.
-    struct TLine {
-        qsizetype Start = 0;
-        qsizetype End = 0;
-        qsizetype Next = 0;
-        bool Hard = false; // ends with a line break or the end of the text
-    };
-    // Consecutive lines, as wrapped forward from one another; Top indexes the first one shown.
-    struct TChain {
-        std::deque<TLine> Lines;
-        std::size_t Top = 0;
-    };
-
     qsizetype Size() const { return FText.size(); }
-    bool IsBreak(qsizetype Pos) const;
-    bool EndsWithBreak() const;
-    TLine LayoutLine(qsizetype Start) const;
-    bool IsLast(const TLine& Line) const;
-    qsizetype AnchorAtOrBefore(qsizetype Pos) const;
-    double TextWidth(qsizetype From, qsizetype To) const;
-    qsizetype CaretEnd(const TLine& Line) const;
-
-    void ExtendDown(TChain& Chain, std::size_t Index) const;
-    std::size_t ExtendUp(TChain& Chain, std::size_t Index, std::size_t Count) const;
-    void ResetAt(TChain& Chain, qsizetype Pos, bool ExactStart) const;
-    void ResetAtEnd(TChain& Chain) const;
-    void ClampTop(TChain& Chain) const;
-    void Trim() const;
-    std::ptrdiff_t FindLine(qsizetype Pos) const;
-
-    void EnsureLayout() const;
-    void InvalidateLayout(qsizetype KeepTop);
-    void UpdateMetrics();
-    void UpdateScrollBars() const;
-    bool AtEnd() const;
-    int BarValue() const;
-    int ToBar(qsizetype Offset) const;
-    qsizetype FromBar(int Value) const;
+    template <class F> auto Ask(F Question) const;
+    TMemoModel& Model();
+    void LayOut();
+    void Invalidated();
+    void Changed();
+    void Measure(TMemoModel& Target, QFont& Font, int& Ascent) const;
+    void SyncScrollBars();
     void OnScrollAction(int Action);
-    void FollowScrollBar(int Value);
-    void ViewChanged();
-
-    int FullRows() const;
-    int DrawnRows() const;
-    int LineLeft() const;
-    qsizetype CurrentTop() const;
-    void SyncScrollBar() const;
-
-    void MoveCaret(qsizetype Pos, bool Extend, bool KeepX = false);
-    void MoveLines(qsizetype Count, bool Extend, bool ScrollToo);
-    void EnsureCaretVisible();
-    qsizetype PosInLine(const TLine& Line, double X) const;
-    qsizetype PrevPos(qsizetype Pos) const;
-    qsizetype NextPos(qsizetype Pos) const;
-    qsizetype WordLeft(qsizetype Pos) const;
-    qsizetype WordRight(qsizetype Pos) const;
-    void SelectWordAt(qsizetype Pos);
     void DragTo(QPoint ViewportPos);
     void RestartBlink();
     void NotifySelection();
-    bool HandlesKey(const QKeyEvent* Event) const;
 
     QByteArray FText;
-    bool FWordWrap = true;
+    TMemoModel FModel;
     bool FReadOnly = true;
-    qsizetype FAnchor = 0;
-    qsizetype FCaret = 0;
-    double FCaretX = -1; // the column kept by up and down moves; < 0: take the caret's
+    bool FSyncing = false;
 
+    // The font as drawn and its sizes, measured on first use after each change of font: a
+    // memo is made before it is given its font, and a work buffer may never be drawn.
     QFont FFont;
-    std::array<double, 256> FAdvance{};
-    int FLineHeight = 1;
     int FAscent = 1;
+    bool FMetricsStale = true;
 
-    mutable TChain FChain;
-    mutable bool FLayoutDirty = true;
-    mutable qsizetype FDirtyTop = 0;
-    mutable bool FBarsDirty = true;
-    mutable qsizetype FEndTop = 0;
-    mutable qsizetype FPageBytes = 1;
-    mutable double FWidestLine = 0;
-    mutable bool FSyncing = false;
-    mutable int FLayoutWidth = -1;
-
-    int FWheelRest = 0;
     bool FDragging = false;
     QPoint FDragPos;
     QBasicTimer FDragTimer;

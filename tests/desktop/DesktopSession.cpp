@@ -177,15 +177,23 @@ void DesktopSession::StartXServer() {
 }
 
 void DesktopSession::StartWindowManager() {
+    const TWindowManager Manager = WindowManager();
+    if (Manager.Command.empty())
+        return;
+    if (!Manager.ConfigFile.empty()) {
+        const fs::path Config = FSession + "/wm-config/" + Manager.ConfigFile;
+        fs::create_directories(Config.parent_path());
+        WriteFile(Config, Manager.ConfigText);
+    }
     ChildProcess::Options Start;
-    Start.Argv = {"openbox", "--sm-disable"};
+    Start.Argv = Manager.Command;
     Start.Env = {"DISPLAY=" + FDisplay,
                  "PATH=" + InheritedPath(),
                  "HOME=" + FSession + "/home",
                  "XDG_CONFIG_HOME=" + FSession + "/wm-config",
                  "XDG_CACHE_HOME=" + FSession + "/cache",
                  "LANG=C.UTF-8"};
-    Start.StdoutPath = Start.StderrPath = FSession + "/openbox.log";
+    Start.StdoutPath = Start.StderrPath = FSession + "/wm.log";
     FWindowManager = ChildProcess(Start);
     // A window manager announces itself with this property on the root window.
     if (!WaitUntil([&] {
@@ -193,7 +201,8 @@ void DesktopSession::StartWindowManager() {
                    RootProperty("_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
         }) ||
         !FWindowManager.Running())
-        throw std::runtime_error("openbox did not start:\n" + ReadFile(FSession + "/openbox.log"));
+        throw std::runtime_error(Manager.Command[0] + " did not start:\n" +
+                                 ReadFile(FSession + "/wm.log"));
 }
 
 void DesktopSession::ShowProgram(ChildProcess::Options Start, const std::string& WindowName) {
@@ -236,6 +245,8 @@ void DesktopSession::ShowProgram(ChildProcess::Options Start, const std::string&
 
     // Framed by the window manager and holding the keyboard focus, as a user finds it.
     const bool Ready = WaitUntil([&] {
+        if (WindowManager().Command.empty())
+            return true;
         if (Property("_NET_FRAME_EXTENTS").empty())
             return false;
         const std::string Active = RootProperty("_NET_ACTIVE_WINDOW");

@@ -41,11 +41,20 @@ inline testing::AssertionResult SameText(const std::string& Got, const std::stri
            << Want.substr(At, 40) << "\"";
 }
 
-// A desktop of the test's own: an X server on a free display with openbox as window manager,
-// and a session folder for whatever runs there. The program under test is started by a
-// subclass; everything is judged from outside, with the tools a user's desktop has. On
-// failure the test's screenshots and logs are kept under the build folder.
+// A desktop of the test's own: an X server on a free display with openbox as window manager
+// unless the test names another, and a session folder for whatever runs there. The program
+// under test is started by a subclass; everything is judged from outside, with the tools a
+// user's desktop has. On failure the test's screenshots and logs are kept under the build
+// folder.
 class DesktopSession : public testing::Test {
+public:
+    // A window manager and its configuration file, relative to the XDG config folder it
+    // is given.
+    struct TWindowManager {
+        std::vector<std::string> Command;
+        std::string ConfigFile, ConfigText;
+    };
+
 protected:
     // The session folder, the X server and the window manager.
     void SetUp() override;
@@ -53,10 +62,12 @@ protected:
     // Stops what the session runs beside the program, before the program, the window
     // manager and the X server are stopped.
     virtual void StopSession() {}
+    // The window manager of the session; no command runs the session without one.
+    virtual TWindowManager WindowManager() const { return {{"openbox", "--sm-disable"}, {}, {}}; }
 
     // Starts the program under test on this display, its output in program.log, and
-    // waits until its top-level window named WindowName is on screen, framed by the window
-    // manager and holding the keyboard focus.
+    // waits until its top-level window named WindowName is on screen and, where a window
+    // manager runs, framed by it and holding the keyboard focus.
     void ShowProgram(ChildProcess::Options Start, const std::string& WindowName);
     // A log in the session folder that a failing test keeps with its screenshots.
     void KeepLogOnFailure(const std::string& Name) { FLogs.push_back(Name); }
@@ -133,7 +144,7 @@ private:
     std::string FDisplay;
     std::string FWindow;
     std::vector<std::string> FSnapshots;
-    std::vector<std::string> FLogs = {"program.log", "openbox.log", "xvfb.log"};
+    std::vector<std::string> FLogs = {"program.log", "wm.log", "xvfb.log"};
     ChildProcess FXServer;
     ChildProcess FWindowManager;
     ChildProcess FProgram;

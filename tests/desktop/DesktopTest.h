@@ -33,6 +33,8 @@ protected:
 
     // Runs before the program starts; the place to register programs in the XDG folders.
     virtual void PrepareDesktop() {}
+    // Variables the program gets on top of a fresh session's, or instead of them.
+    std::vector<std::string> ProgramEnv;
 
 public:
     std::string ConfigHome() const { return SessionDir() + "/config"; }
