@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Clipboard.h"
 #include "ProgramIcon.h"
 #include "QtString.h"
 
@@ -405,6 +406,7 @@ void TApplication::Run() {
     if (FMainForm) {
         FMainForm->Show();
         QApplication::exec();
+        KeepClipboardAfterExit();
     }
     Finalize();
 }

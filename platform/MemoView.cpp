@@ -191,7 +191,14 @@ QByteArray TMemoView::SelText() const {
 
 void TMemoView::CopyToClipboard() const {
     if (SelLength() > 0)
-        SetClipboardText(SelText());
+        SetClipboardText(FText, SelStart(), SelLength());
+}
+
+void TMemoView::UserAction(const std::function<void()>& Action) {
+    if (Dispatch)
+        Dispatch(Action);
+    else
+        Action();
 }
 
 // --- The model ------------------------------------------------------------------------------
@@ -545,7 +552,7 @@ void TMemoView::keyPressEvent(QKeyEvent* Event) {
     const TMemoKeyResult Result = Model().KeyDown(KeyOf(Event), ModifiersOf(Event->modifiers()));
     Changed();
     if (Result == TMemoKeyResult::Copy)
-        CopyToClipboard();
+        UserAction([this] { CopyToClipboard(); });
     if (Result == TMemoKeyResult::Ignored)
         Event->ignore(); // Enter, Tab, Escape and typing go on to the window
     else
@@ -629,7 +636,7 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
         Menu.addAction(tr("&Copy") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
     Copy->setEnabled(SelLength() > 0);
-    connect(Copy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    connect(Copy, &QAction::triggered, this, [this] { UserAction([this] { CopyToClipboard(); }); });
     Menu.addSeparator();
     QAction* All =
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +

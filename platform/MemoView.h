@@ -24,6 +24,9 @@ public:
 
     // A press and release of the left button inside the text, selecting or not.
     std::function<void()> Clicked;
+    // Runs what the user asks of the view (a copy) where the program shows its errors, such as
+    // running out of memory; unset, the view runs it itself.
+    std::function<void(const std::function<void()>& Action)> Dispatch;
     ~TMemoView() override;
 
     // Shares Text's bytes; clears the selection and goes back to the top.
@@ -99,6 +102,7 @@ private:
     void OnScrollAction(int Action);
     void DragTo(QPoint ViewportPos);
     void RestartBlink();
+    void UserAction(const std::function<void()>& Action);
     void NotifySelection();
 
     QByteArray FText;

@@ -372,6 +372,12 @@ void DesktopSession::ClickOnScreen(Point OnScreen) const {
           "1"});
 }
 
+void DesktopSession::ClickCloseBox() const {
+    // Openbox puts the close box rightmost in the title bar.
+    const Rect Client = ClientRect();
+    ClickOnScreen({Client.X + Client.Width - 10, Client.Y - FrameExtents()[2] / 2});
+}
+
 void DesktopSession::OfferClipboard(const std::string& Text) {
     const std::string Path =
         FSession + "/clipboard-" + std::to_string(FClipboardOwners.size()) + ".txt";

@@ -27,20 +27,6 @@ inline testing::AssertionResult Contains(const std::string& Text, const std::str
     return testing::AssertionFailure() << "\"" << Text << "\" lacks \"" << Part << "\"";
 }
 
-// A long text that differs is told by its length and its first difference, so that a
-// failure stays readable.
-inline testing::AssertionResult SameText(const std::string& Got, const std::string& Want) {
-    if (Got == Want)
-        return testing::AssertionSuccess();
-    std::size_t At = 0;
-    while (At < Got.size() && At < Want.size() && Got[At] == Want[At])
-        ++At;
-    return testing::AssertionFailure()
-           << Got.size() << " characters where " << Want.size() << " were expected, "
-           << "first difference at " << At << ": \"" << Got.substr(At, 40) << "\" for \""
-           << Want.substr(At, 40) << "\"";
-}
-
 // A desktop of the test's own: an X server on a free display with openbox as window manager
 // unless the test names another, and a session folder for whatever runs there. The program
 // under test is started by a subclass; everything is judged from outside, with the tools a
@@ -107,6 +93,7 @@ public:
     void Type(const std::string& Text) const;
     void Click(Point InClient) const;
     void ClickOnScreen(Point OnScreen) const;
+    void ClickCloseBox() const;
 
     // Another client takes the clipboard with Text and keeps it until someone else takes it.
     void OfferClipboard(const std::string& Text);
@@ -129,6 +116,9 @@ public:
     void SaveWindowPicture(const std::string& Path) const;
     // A picture of the whole screen among the test's screenshots, kept if the test fails.
     void Snapshot(const std::string& Name);
+
+    // Ends the X server of this session, as the end of a desktop session does.
+    void StopXServer() { FXServer.Stop(); }
 
     static bool WaitUntil(const std::function<bool()>& Condition,
                           std::chrono::milliseconds Timeout = 10s);

@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "SameText.h"
 
 #include "FillText.h"
 #include "SourceText.h"

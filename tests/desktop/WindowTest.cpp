@@ -310,12 +310,6 @@ struct Ending {
     void (*Do)(DesktopTest&);
 };
 
-void ClickCloseBox(DesktopTest& T) {
-    // Openbox puts the close box rightmost in the title bar.
-    const Rect Client = T.ClientRect();
-    T.ClickOnScreen({Client.X + Client.Width - 10, Client.Y - T.FrameExtents()[2] / 2});
-}
-
 void PrintTo(const Ending& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
@@ -334,5 +328,5 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Ending{"ExitButton", [](DesktopTest& T) { T.Click(At::Exit); }},
                     Ending{"AltE", [](DesktopTest& T) { T.Key({"alt+e"}); }},
                     Ending{"AltF4", [](DesktopTest& T) { T.Key({"alt+F4"}); }},
-                    Ending{"CloseBox", ClickCloseBox}),
+                    Ending{"CloseBox", [](DesktopTest& T) { T.ClickCloseBox(); }}),
     [](const testing::TestParamInfo<Ending>& Info) { return std::string(Info.param.Name); });

@@ -1,6 +1,7 @@
 // The Windows clipboard as X clients see it under Wine: clipboard_offer puts a fill text on
 // it, and xclip reads it through each plain-text target while the program runs and after it
 // has ended, with Wine's server and desktop process still there.
+#include "SameText.h"
 #include "WineDesktopTest.h"
 
 #include "FillText.h"
