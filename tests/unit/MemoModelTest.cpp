@@ -8,8 +8,12 @@
 #include <climits>
 #include <set>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -308,14 +312,33 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MemoModelBarMapping,
                                          BarCase{2147483647}, BarCase{2147483648},
                                          BarCase{TMemoPos(1) << 33}, BarCase{TMemoPos(1) << 40}));
 
+// Memory whose pages are mapped in only when touched; null when there is no room.
+char* MapUntouched(std::size_t Size) {
+#ifdef _WIN32
+    return static_cast<char*>(
+        VirtualAlloc(nullptr, Size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+#else
+    void* Block = mmap(nullptr, Size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return Block == MAP_FAILED ? nullptr : static_cast<char*>(Block);
+#endif
+}
+
+void Unmap(char* Block, std::size_t Size) {
+#ifdef _WIN32
+    (void)Size;
+    VirtualFree(Block, 0, MEM_RELEASE);
+#else
+    munmap(Block, Size);
+#endif
+}
+
 // The largest text the program makes, as untouched memory: only the pages read are mapped in.
 class TSparseText {
 public:
     explicit TSparseText(std::size_t Size)
-        : FSize(Size) {
-        void* Block = mmap(nullptr, Size, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        FData = Block == MAP_FAILED ? nullptr : static_cast<char*>(Block);
+        : FData(MapUntouched(Size))
+        , FSize(Size) {
         if (!FData)
             return;
         const std::string Start = Words(1 << 20, false);
@@ -324,13 +347,13 @@ public:
     }
     ~TSparseText() {
         if (FData)
-            munmap(FData, FSize);
+            Unmap(FData, FSize);
     }
     std::string_view View() const { return {FData, FSize}; }
     bool Ok() const { return FData != nullptr; }
 
 private:
-    char* FData = nullptr;
+    char* FData;
     std::size_t FSize;
 };
 
