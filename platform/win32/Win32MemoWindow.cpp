@@ -79,7 +79,8 @@ TMemoKey KeyOf(WPARAM Key, const TMemoModifiers& Mods) {
 }
 
 // The model's bar counts its range without the page, Windows with it. Wine works out the
-// range's length in int, so the range stays below INT_MAX.
+// range's length in int, so the range stays below INT_MAX. Setting a bar draws it anew, which
+// takes milliseconds under Wine, so only a change is set.
 void Apply(HWND Window, int Bar, const TMemoScrollBar& State, bool SetPos) {
     SCROLLINFO Info{};
     Info.cbSize = sizeof Info;
@@ -88,6 +89,12 @@ void Apply(HWND Window, int Bar, const TMemoScrollBar& State, bool SetPos) {
     Info.nMax = int(Max);
     Info.nPage = UINT(Max - State.Max + 1);
     Info.nPos = State.Value;
+    SCROLLINFO Now{};
+    Now.cbSize = sizeof Now;
+    Now.fMask = SIF_ALL;
+    if (GetScrollInfo(Window, Bar, &Now) && Now.nMin == 0 && Now.nMax == Info.nMax &&
+        Now.nPage == Info.nPage && (!SetPos || Now.nPos == Info.nPos))
+        return;
     SetScrollInfo(Window, Bar, &Info, TRUE);
 }
 
