@@ -49,33 +49,19 @@ TMemoPoint PointOf(LPARAM LParam) {
 }
 
 TMemoKey KeyOf(WPARAM Key, const TMemoModifiers& Mods) {
+    static constexpr std::pair<WPARAM, TMemoKey> Keys[] = {
+        {VK_LEFT, TMemoKey::Left},    {VK_RIGHT, TMemoKey::Right},   {VK_UP, TMemoKey::Up},
+        {VK_DOWN, TMemoKey::Down},    {VK_HOME, TMemoKey::Home},     {VK_END, TMemoKey::End},
+        {VK_PRIOR, TMemoKey::PageUp}, {VK_NEXT, TMemoKey::PageDown}, {VK_INSERT, TMemoKey::Insert}};
+    for (const auto& [Code, Memo] : Keys)
+        if (Key == Code)
+            return Memo;
     const bool Ctrl = Mods.Ctrl && !Mods.Shift;
-    switch (Key) {
-    case VK_LEFT:
-        return TMemoKey::Left;
-    case VK_RIGHT:
-        return TMemoKey::Right;
-    case VK_UP:
-        return TMemoKey::Up;
-    case VK_DOWN:
-        return TMemoKey::Down;
-    case VK_HOME:
-        return TMemoKey::Home;
-    case VK_END:
-        return TMemoKey::End;
-    case VK_PRIOR:
-        return TMemoKey::PageUp;
-    case VK_NEXT:
-        return TMemoKey::PageDown;
-    case VK_INSERT:
-        return TMemoKey::Insert;
-    case 'A':
-        return Ctrl ? TMemoKey::SelectAll : TMemoKey::Other;
-    case 'C':
-        return Ctrl ? TMemoKey::Copy : TMemoKey::Other;
-    default:
-        return TMemoKey::Other;
-    }
+    if (Ctrl && Key == 'A')
+        return TMemoKey::SelectAll;
+    if (Ctrl && Key == 'C')
+        return TMemoKey::Copy;
+    return TMemoKey::Other;
 }
 
 // The model's bar counts its range without the page, Windows with it. Wine works out the
