@@ -38,7 +38,9 @@ public:
     // The memo of a window of this class, else null.
     static TWin32MemoWindow* FromHandle(HWND Window);
 
-    // A press and release of the left button inside the text, selecting or not.
+    // A press and release of the left button inside the text, selecting or not. Called from
+    // the window procedure, which lets no exception out: one that reaches it ends in the
+    // system's error sound.
     std::function<void()> Clicked;
 
     // Shares Text; clears the selection and goes back to the top.
