@@ -1,43 +1,40 @@
 #include "Clipboard.h"
 
+#include "ClipboardKeeper.h"
+#include "Forms.h"
+#include "SelectionServer.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <xcb/xcb.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
 const QString PlainText = QStringLiteral("text/plain");
 
-// Qt's X11 clipboard answers the STRING and TEXT targets by decoding the whole text into 16-bit
-// characters and encoding it back: a passing copy twice the size of the text. The program's
-// text is Latin-1 already, which is what STRING means, so those two targets are answered here
-// with the shared bytes: in one piece when a request can carry them, otherwise in pieces as
-// large as the server takes (INCR), while the event loop runs on. Everything else is Qt's.
-class TLatin1Selection : public QObject, public QAbstractNativeEventFilter {
+// On X11 the program serves the clipboard itself: Qt's own answers decode the text into 16-bit
+// characters (a passing copy twice its size) and tie pieces of a large text to whichever
+// transfer matches first. Qt owns nothing of the text on the wire; the selection server, on
+// Qt's connection, answers every request from the shared bytes while the event loop runs on.
+class TClipboardOwner : public QObject, public QAbstractNativeEventFilter {
 public:
-    // The one instance, installed with the application on first use; none off X11.
-    static TLatin1Selection* Instance() {
-        static QPointer<TLatin1Selection> Self;
-        if (!Self) {
+    // The one instance, made with the application on first use; none off X11.
+    static TClipboardOwner* Instance(bool Create = true) {
+        static QPointer<TClipboardOwner> Self;
+        if (!Self && Create) {
             auto* X11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
             if (xcb_connection_t* Connection = X11 ? X11->connection() : nullptr) {
-                Self = new TLatin1Selection(Connection);
+                Self = new TClipboardOwner(Connection);
                 Self->setParent(qApp);
                 qApp->installNativeEventFilter(Self);
             }
@@ -45,145 +42,116 @@ public:
         return Self;
     }
 
-    // Data is what Qt now offers on the clipboard; Qt deletes it when the clipboard is lost.
-    void SetOwner(QMimeData* Data) { FOwner = Data; }
+    void Offer(const QByteArray& Text, qsizetype Start, qsizetype Length) {
+        FServer.Offer({Text.constData() + Start, std::size_t(Length),
+                       std::make_shared<const QByteArray>(Text)});
+    }
+
+    // Hands the selection to a process that outlives this one. Readers in the middle of a
+    // transfer get the rest of it, if they take it soon.
+    void HandOver() {
+        // The closed window disappears now, not after the hand-over.
+        xcb_flush(FConnection);
+        if (FServer.Owns())
+            KeepClipboardInChild(FServer.Text().Data, FServer.Text().Size);
+        if (!FServer.Busy())
+            return;
+        QEventLoop Loop;
+        QTimer Check;
+        const QDeadlineTimer Deadline(300);
+        QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
+            if (!FServer.Busy() || Deadline.hasExpired())
+                Loop.quit();
+        });
+        Check.start(10);
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
 
     bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override {
         if (EventType != "xcb_generic_event_t")
             return false;
-        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
-        switch (Event->response_type & 0x7f) {
-        case XCB_SELECTION_REQUEST:
-            return Request(*reinterpret_cast<const xcb_selection_request_event_t*>(Event));
-        case XCB_PROPERTY_NOTIFY:
-            return PropertyChanged(*reinterpret_cast<const xcb_property_notify_event_t*>(Event));
-        default:
-            return false;
+        bool Handled = true;
+        try {
+            Handled = FServer.Handle(*static_cast<const xcb_generic_event_t*>(Message));
+        } catch (...) {
+            // No exception may cross Qt's event loop: the error box is shown once the loop is
+            // back from this event.
+            try {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [Error = std::current_exception()] { Application->HandleException(Error); },
+                    Qt::QueuedConnection);
+            } catch (...) {
+                // Not even that much memory: the request was refused, and that is all.
+            }
         }
+        if (Handled)
+            Reschedule();
+        return Handled;
     }
 
 protected:
     void timerEvent(QTimerEvent* Event) override {
         if (Event->timerId() != FTimer.timerId())
             return QObject::timerEvent(Event);
-        // A requestor that stopped taking pieces is given up, as Qt gives up its own.
-        std::erase_if(FTransfers, [](const TTransfer& T) { return T.Expires.hasExpired(); });
-        if (FTransfers.empty())
-            FTimer.stop();
+        FServer.Expire(TSelectionServer::TClock::now());
+        Reschedule();
     }
 
 private:
-    struct TTransfer {
-        xcb_window_t Window;
-        xcb_atom_t Property;
-        QByteArray Bytes;
-        qsizetype Sent;
-        QDeadlineTimer Expires;
-    };
-    static constexpr int TimeoutMs = 5000;
-
-    explicit TLatin1Selection(xcb_connection_t* Connection)
+    explicit TClipboardOwner(xcb_connection_t* Connection)
         : FConnection(Connection)
-        , FClipboard(Atom("CLIPBOARD"))
-        , FTextAtom(Atom("TEXT"))
-        , FIncr(Atom("INCR")) {
-        // The largest property a single request can carry, as Qt reckons it.
-        const std::uint32_t Words = xcb_get_maximum_request_length(Connection);
-        FMaxBytes = qsizetype(Words) * 4 - qsizetype(sizeof(xcb_change_property_request_t)) - 4;
-    }
+        , FServer(Connection, xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root) {}
 
-    xcb_atom_t Atom(const char* Name) const {
-        const auto Cookie = xcb_intern_atom(FConnection, 0, std::uint16_t(std::strlen(Name)), Name);
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Reply(
-            xcb_intern_atom_reply(FConnection, Cookie, nullptr), &std::free);
-        return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
-    // Any time stamp is served: while Qt keeps the data, this program owns the clipboard with it.
-    bool Request(const xcb_selection_request_event_t& Event) {
-        if (Event.selection != FClipboard || !FOwner ||
-            (Event.target != XCB_ATOM_STRING && Event.target != FTextAtom))
-            return false;
-        const QByteArray Bytes = FOwner->data(PlainText);
-        if (Bytes.isEmpty())
-            return false;
-        const xcb_atom_t Property = Event.property != XCB_ATOM_NONE ? Event.property : Event.target;
-        if (Bytes.size() <= FMaxBytes) {
-            Put(Event.requestor, Property, Bytes.constData(), Bytes.size());
-        } else {
-            const std::uint32_t Size = std::uint32_t(Bytes.size());
-            const std::uint32_t Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(FConnection, Event.requestor, XCB_CW_EVENT_MASK, &Mask);
-            xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Event.requestor, Property,
-                                FIncr, 32, 1, &Size);
-            FTransfers.push_back({Event.requestor, Property, Bytes, 0, QDeadlineTimer(TimeoutMs)});
-            if (!FTimer.isActive())
-                FTimer.start(TimeoutMs / 5, this);
+    // Wakes up when the next reader's patience runs out.
+    void Reschedule() {
+        const auto Next = FServer.NextExpiry();
+        if (!Next) {
+            FTimer.stop();
+            return;
         }
-        Notify(Event, Property);
-        return true;
-    }
-
-    // The requestor deleted the last piece: the next one, or an empty one at the end.
-    bool PropertyChanged(const xcb_property_notify_event_t& Event) {
-        if (Event.state != XCB_PROPERTY_DELETE)
-            return false;
-        const auto It = std::find_if(FTransfers.begin(), FTransfers.end(), [&](const TTransfer& T) {
-            return T.Window == Event.window && T.Property == Event.atom;
-        });
-        if (It == FTransfers.end())
-            return false;
-        const qsizetype Piece = std::min(FMaxBytes, It->Bytes.size() - It->Sent);
-        Put(It->Window, It->Property, It->Bytes.constData() + It->Sent, Piece);
-        It->Sent += Piece;
-        It->Expires = QDeadlineTimer(TimeoutMs);
-        if (Piece == 0) {
-            const std::uint32_t Mask = XCB_EVENT_MASK_NO_EVENT;
-            xcb_change_window_attributes(FConnection, It->Window, XCB_CW_EVENT_MASK, &Mask);
-            FTransfers.erase(It);
-        }
-        xcb_flush(FConnection);
-        return true;
-    }
-
-    void Put(xcb_window_t Window, xcb_atom_t Property, const char* Bytes, qsizetype Length) {
-        xcb_change_property(FConnection, XCB_PROP_MODE_REPLACE, Window, Property, XCB_ATOM_STRING,
-                            8, std::uint32_t(Length), Bytes);
-    }
-
-    void Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property) {
-        xcb_selection_notify_event_t Event{};
-        Event.response_type = XCB_SELECTION_NOTIFY;
-        Event.time = Request.time;
-        Event.requestor = Request.requestor;
-        Event.selection = Request.selection;
-        Event.target = Request.target;
-        Event.property = Property;
-        // The server reads a full 32-byte event.
-        std::array<char, 32> Wire{};
-        std::memcpy(Wire.data(), &Event, sizeof Event);
-        xcb_send_event(FConnection, 0, Request.requestor, XCB_EVENT_MASK_NO_EVENT, Wire.data());
-        xcb_flush(FConnection);
+        const auto Left =
+            std::chrono::ceil<std::chrono::milliseconds>(*Next - TSelectionServer::TClock::now());
+        FTimer.start(std::max(0, int(Left.count())), this);
     }
 
     xcb_connection_t* FConnection;
-    xcb_atom_t FClipboard;
-    xcb_atom_t FTextAtom;
-    xcb_atom_t FIncr;
-    qsizetype FMaxBytes = 0;
-    QPointer<QMimeData> FOwner;
-    std::vector<TTransfer> FTransfers;
+    TSelectionServer FServer;
     QBasicTimer FTimer;
+};
+
+// Off X11 Qt's clipboard takes the selection as it is: the bytes are a view into the text,
+// which the clipboard keeps alive for as long as it holds them.
+class TSharedText : public QMimeData {
+public:
+    TSharedText(const QByteArray& Text, qsizetype Start, qsizetype Length)
+        : FText(Text) {
+        setData(PlainText, Start == 0 && Length == Text.size()
+                               ? Text
+                               : QByteArray::fromRawData(FText.constData() + Start, Length));
+    }
+
+private:
+    QByteArray FText;
 };
 
 } // namespace
 
-void SetClipboardText(const QByteArray& Text) {
-    // Handing over the bytes as "text/plain" keeps them as they are: no 16-bit copy is
-    // made, and other programs read them through the clipboard's plain-text targets.
-    auto* Data = new QMimeData;
-    Data->setData(PlainText, Text);
-    QGuiApplication::clipboard()->setMimeData(Data);
-    if (TLatin1Selection* Selection = TLatin1Selection::Instance())
-        Selection->SetOwner(Data);
+void SetClipboardText(const QByteArray& Text, qsizetype Start, qsizetype Length) {
+    if (TClipboardOwner* Owner = TClipboardOwner::Instance())
+        Owner->Offer(Text, Start, Length);
+    else
+        QGuiApplication::clipboard()->setMimeData(new TSharedText(Text, Start, Length));
+}
+
+void KeepClipboardAfterExit() {
+    if (TClipboardOwner* Owner = TClipboardOwner::Instance(false))
+        Owner->HandOver();
+    // What Qt still owns itself (a copy from the amount box, the selection of a text box) it
+    // would offer a clipboard manager on its way out, and wait for one that may never answer.
+    QClipboard* Clipboard = QGuiApplication::clipboard();
+    if (Clipboard->ownsSelection())
+        Clipboard->clear(QClipboard::Selection);
+    if (Clipboard->ownsClipboard())
+        Clipboard->clear(QClipboard::Clipboard);
 }

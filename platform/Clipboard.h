@@ -4,5 +4,10 @@
 
 #include <QByteArray>
 
-// Owns the clipboard with Text as plain text; the bytes are shared, not copied.
-void SetClipboardText(const QByteArray& Text);
+// Owns the clipboard with the Length bytes of Text from Start as plain text. They are shared,
+// not copied: Text stays alive for as long as the clipboard holds them.
+void SetClipboardText(const QByteArray& Text, qsizetype Start, qsizetype Length);
+
+// At the end of the program: what it owns on the clipboard stays there for other programs,
+// and the program ends without waiting for anyone.
+void KeepClipboardAfterExit();

@@ -1,7 +1,6 @@
 #include "DesktopRegistry.h"
 
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
+#include "Gio.h"
 
 #include <cctype>
 #include <memory>
@@ -20,7 +19,7 @@ bool SameText(std::string_view A, std::string_view B) {
 }
 
 struct UnrefAppInfo {
-    void operator()(GAppInfo* P) const { g_object_unref(P); }
+    void operator()(GAppInfo* P) const { Gio()->ObjectUnref(P); }
 };
 struct FreeChars {
     void operator()(gchar* P) const { g_free(P); }
@@ -78,21 +77,23 @@ private:
 
 // Started with nothing but an address, it shows the page: it takes addresses, and needs
 // no terminal (we start it without one).
-bool OpensWebPages(GAppInfo* App) {
-    if (!g_app_info_supports_uris(App))
+bool OpensWebPages(const TGio& G, GAppInfo* App) {
+    if (!G.AppInfoSupportsUris(App))
         return false;
-    return !G_IS_DESKTOP_APP_INFO(App) ||
-           !g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(App), "Terminal");
+    const bool DesktopEntry =
+        G.TypeCheckInstanceIsA(reinterpret_cast<GTypeInstance*>(App), G.DesktopAppInfoGetType());
+    return !DesktopEntry ||
+           !G.DesktopAppInfoGetBoolean(reinterpret_cast<GDesktopAppInfo*>(App), "Terminal");
 }
 
 // The desktop's program for web pages: its handler of https addresses, else its program
 // for HTML files, which GIO may have found through text/plain (an editor, say).
-AppInfoPtr DesktopWebProgram() {
-    AppInfoPtr Https(g_app_info_get_default_for_uri_scheme("https"));
-    if (Https && OpensWebPages(Https.get()))
+AppInfoPtr DesktopWebProgram(const TGio& G) {
+    AppInfoPtr Https(G.AppInfoGetDefaultForUriScheme("https"));
+    if (Https && OpensWebPages(G, Https.get()))
         return Https;
-    AppInfoPtr Html(g_app_info_get_default_for_type("text/html", FALSE));
-    if (Html && OpensWebPages(Html.get()))
+    AppInfoPtr Html(G.AppInfoGetDefaultForType("text/html", FALSE));
+    if (Html && OpensWebPages(G, Html.get()))
         return Html;
     return nullptr;
 }
@@ -100,10 +101,13 @@ AppInfoPtr DesktopWebProgram() {
 // The desktop's program for web pages in the key's form; empty when it has none. Asked
 // at every opening of the key.
 std::string DesktopHtmlOpenCommand() {
-    const AppInfoPtr App = DesktopWebProgram();
+    const TGio* G = Gio();
+    if (!G)
+        return {};
+    const AppInfoPtr App = DesktopWebProgram(*G);
     if (!App)
         return {};
-    const char* Exec = g_app_info_get_commandline(App.get());
+    const char* Exec = G->AppInfoGetCommandline(App.get());
     gchar** RawArgv = nullptr;
     // GIO splits Exec this way when it launches the program itself.
     if (!Exec || !g_shell_parse_argv(Exec, nullptr, &RawArgv, nullptr))

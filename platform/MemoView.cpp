@@ -137,7 +137,6 @@ TMemoView::TMemoView(QWidget* Parent)
     connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
             [this] { SyncScrollBars(); });
     verticalScrollBar()->installEventFilter(this);
-    UpdateMetrics();
     FModel.SetViewSize(viewport()->width(), viewport()->height());
 }
 
@@ -192,7 +191,14 @@ QByteArray TMemoView::SelText() const {
 
 void TMemoView::CopyToClipboard() const {
     if (SelLength() > 0)
-        SetClipboardText(SelText());
+        SetClipboardText(FText, SelStart(), SelLength());
+}
+
+void TMemoView::UserAction(const std::function<void()>& Action) {
+    if (Dispatch)
+        Dispatch(Action);
+    else
+        Action();
 }
 
 // --- The model ------------------------------------------------------------------------------
@@ -251,9 +257,14 @@ void Apply(QScrollBar* Bar, const TMemoScrollBar& State, bool SetValue) {
 // A hidden view lays nothing out until it is shown or moved (a work buffer may be given many
 // texts); asked about its lines before that, it answers from a laid-out copy and stays as it is.
 template <class F> auto TMemoView::Ask(F Question) const {
-    if (!FModel.LayoutPending())
+    if (!FModel.LayoutPending() && !FMetricsStale)
         return Question(FModel);
     TMemoModel Copy = FModel;
+    if (FMetricsStale) {
+        QFont Font;
+        int Ascent;
+        Measure(Copy, Font, Ascent);
+    }
     Copy.SetViewSize(viewport()->width(), viewport()->height());
     Copy.EnsureLayout();
     return Question(std::as_const(Copy));
@@ -261,12 +272,14 @@ template <class F> auto TMemoView::Ask(F Question) const {
 
 // The model, told the viewport's size first: a hidden view has its resize events only when shown.
 TMemoModel& TMemoView::Model() {
+    if (std::exchange(FMetricsStale, false))
+        Measure(FModel, FFont, FAscent);
     FModel.SetViewSize(viewport()->width(), viewport()->height());
     return FModel;
 }
 
 void TMemoView::LayOut() {
-    if (!FModel.LayoutPending())
+    if (!Model().LayoutPending())
         return;
     Model().EnsureLayout();
     SyncScrollBars();
@@ -294,19 +307,19 @@ void TMemoView::Changed() {
         NotifySelection();
 }
 
-void TMemoView::UpdateMetrics() {
-    FFont = font();
+void TMemoView::Measure(TMemoModel& Target, QFont& Font, int& Ascent) const {
+    Font = font();
     // Without shaping (kerning, ligatures) a line is exactly as wide as its characters' advances
     // added up, which is what wrapping and hit testing count with.
-    FFont.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() | QFont::PreferNoShaping));
-    FFont.setKerning(false);
-    const QFontMetricsF Metrics(FFont);
+    Font.setStyleStrategy(QFont::StyleStrategy(Font.styleStrategy() | QFont::PreferNoShaping));
+    Font.setKerning(false);
+    const QFontMetricsF Metrics(Font);
     std::array<double, 256> Advances;
     for (int C = 0; C < 256; ++C)
         Advances[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
-    const QFontMetrics Whole(FFont);
-    FAscent = Whole.ascent();
-    FModel.SetMetrics(Advances, Whole.lineSpacing());
+    const QFontMetrics Whole(Font);
+    Ascent = Whole.ascent();
+    Target.SetMetrics(Advances, Whole.lineSpacing());
 }
 
 // Setting a range can show or hide a bar, which resizes the viewport and so the model's view:
@@ -476,7 +489,7 @@ bool TMemoView::eventFilter(QObject* Watched, QEvent* Event) {
 void TMemoView::changeEvent(QEvent* Event) {
     QAbstractScrollArea::changeEvent(Event);
     if (Event->type() == QEvent::FontChange) {
-        UpdateMetrics();
+        FMetricsStale = true;
         Invalidated();
     } else if (Event->type() == QEvent::EnabledChange || Event->type() == QEvent::PaletteChange) {
         viewport()->update();
@@ -539,7 +552,7 @@ void TMemoView::keyPressEvent(QKeyEvent* Event) {
     const TMemoKeyResult Result = Model().KeyDown(KeyOf(Event), ModifiersOf(Event->modifiers()));
     Changed();
     if (Result == TMemoKeyResult::Copy)
-        CopyToClipboard();
+        UserAction([this] { CopyToClipboard(); });
     if (Result == TMemoKeyResult::Ignored)
         Event->ignore(); // Enter, Tab, Escape and typing go on to the window
     else
@@ -623,7 +636,7 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
         Menu.addAction(tr("&Copy") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
     Copy->setEnabled(SelLength() > 0);
-    connect(Copy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    connect(Copy, &QAction::triggered, this, [this] { UserAction([this] { CopyToClipboard(); }); });
     Menu.addSeparator();
     QAction* All =
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +

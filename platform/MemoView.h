@@ -24,6 +24,9 @@ public:
 
     // A press and release of the left button inside the text, selecting or not.
     std::function<void()> Clicked;
+    // Runs what the user asks of the view (a copy) where the program shows its errors, such as
+    // running out of memory; unset, the view runs it itself.
+    std::function<void(const std::function<void()>& Action)> Dispatch;
     ~TMemoView() override;
 
     // Shares Text's bytes; clears the selection and goes back to the top.
@@ -94,11 +97,12 @@ private:
     void LayOut();
     void Invalidated();
     void Changed();
-    void UpdateMetrics();
+    void Measure(TMemoModel& Target, QFont& Font, int& Ascent) const;
     void SyncScrollBars();
     void OnScrollAction(int Action);
     void DragTo(QPoint ViewportPos);
     void RestartBlink();
+    void UserAction(const std::function<void()>& Action);
     void NotifySelection();
 
     QByteArray FText;
@@ -106,8 +110,11 @@ private:
     bool FReadOnly = true;
     bool FSyncing = false;
 
+    // The font as drawn and its sizes, measured on first use after each change of font: a
+    // memo is made before it is given its font, and a work buffer may never be drawn.
     QFont FFont;
     int FAscent = 1;
+    bool FMetricsStale = true;
 
     bool FDragging = false;
     QPoint FDragPos;

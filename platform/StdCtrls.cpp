@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include "ClickableWidget.h"
+#include "Forms.h"
 #include "MemoView.h"
 #include "QtString.h"
 
@@ -82,6 +83,9 @@ void TCheckBox::CaptionChanged() {
 TMemo::TMemo(TComponent* AOwner)
     : TControl(AOwner, new TMemoView) {
     View(this)->Clicked = [this] { Click(); };
+    View(this)->Dispatch = [this](const std::function<void()>& Action) {
+        Application->Dispatch([&Action](TObject*) { Action(); }, this);
+    };
     SetScrollBars(ssNone);
 }
 

@@ -1,204 +1,19 @@
 #include "DesktopTest.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <poll.h>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr const char* ProgramName = "Lorem Filler";
-constexpr const char* ScreenSize = "1280x1024x24";
-
-std::string InheritedPath() {
-    const char* Path = std::getenv("PATH");
-    return Path && *Path ? Path : "/usr/local/bin:/usr/bin:/bin";
-}
-
-// The value of "Key:" on a line of xwininfo's report.
-int ReportNumber(const std::string& Report, const std::string& Key) {
-    const auto At = Report.find(Key);
-    if (At == std::string::npos)
-        throw std::runtime_error("xwininfo reported no '" + Key + "':\n" + Report);
-    return std::stoi(Report.substr(At + Key.size()));
-}
-
-Rect ReportRect(const std::string& Report) {
-    return {ReportNumber(Report, "Absolute upper-left X:"),
-            ReportNumber(Report, "Absolute upper-left Y:"), ReportNumber(Report, "Width:"),
-            ReportNumber(Report, "Height:")};
-}
-
-std::string CropGeometry(const Rect& R) {
-    return std::to_string(R.Width) + "x" + std::to_string(R.Height) + "+" + std::to_string(R.X) +
-           "+" + std::to_string(R.Y);
-}
-
-void WriteFile(const std::string& Path, const std::string& Text) {
-    std::ofstream Out(Path, std::ios::binary);
-    Out << Text;
-    if (!Out)
-        throw std::runtime_error("cannot write " + Path);
-}
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-std::string TestId() {
-    const auto* Info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string Id = std::string(Info->test_suite_name()) + "." + Info->name();
-    for (char& C : Id)
-        if (C == '/')
-            C = '_';
-    return Id;
-}
-
-} // namespace
-
-std::string DesktopTest::ArtifactsDir() {
-    return LOREM_DESKTOP_ARTIFACTS;
-}
-
-bool DesktopTest::WaitUntil(const std::function<bool()>& Condition,
-                            std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    for (;;) {
-        if (Condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= Deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 void DesktopTest::SetUp() {
-    FFailureDir = ArtifactsDir() + "/failures/" + TestId();
-    fs::remove_all(FFailureDir);
-
-    // Under the build folder rather than in /tmp, so that a test killed by its time limit
-    // leaves nothing behind that its next run does not sweep away.
-    FSession = ArtifactsDir() + "/sessions/" + TestId();
-    fs::remove_all(FSession);
-    for (const char* Sub : {"home", "config", "data", "system-data", "system-config", "cache",
-                            "runtime", "wm-config"})
-        fs::create_directories(FSession + "/" + Sub);
-    fs::permissions(FSession + "/runtime", fs::perms::owner_all);
-
-    StartXServer();
-    StartWindowManager();
+    DesktopSession::SetUp();
+    for (const char* Sub : {"config", "data", "system-data", "system-config", "runtime"})
+        fs::create_directories(SessionDir() + "/" + Sub);
+    fs::permissions(SessionDir() + "/runtime", fs::perms::owner_all);
     PrepareDesktop();
     StartProgram();
     Snapshot("started");
-}
-
-void DesktopTest::TearDown() {
-    const bool Failed = HasFailure();
-    if (Failed && !FDisplay.empty()) {
-        try {
-            Snapshot("at-failure");
-        } catch (const std::exception& E) {
-            std::cerr << "No screenshot at the failure: " << E.what() << "\n";
-        }
-    }
-    if (Failed && !FSession.empty()) {
-        std::error_code Ignored;
-        fs::create_directories(FFailureDir, Ignored);
-        for (const char* Log : {"program.log", "openbox.log", "xvfb.log"})
-            fs::copy_file(FSession + "/" + Log, FFailureDir + "/" + Log,
-                          fs::copy_options::overwrite_existing, Ignored);
-        std::cerr << "Screenshots of this test are kept in " << FFailureDir << ":";
-        for (const auto& S : FSnapshots)
-            std::cerr << " " << fs::path(S).filename().string();
-        std::cerr << "\nThe program said:\n" << ReadFile(FSession + "/program.log") << "\n";
-    }
-
-    FClipboardOwners.clear();
-    FProgram.Stop();
-    FWindowManager.Stop();
-    FXServer.Stop();
-    if (!FSession.empty()) {
-        std::error_code Ignored;
-        fs::remove_all(FSession, Ignored);
-    }
-    if (!Failed) {
-        std::error_code Ignored;
-        fs::remove_all(FFailureDir, Ignored);
-    }
-}
-
-void DesktopTest::StartXServer() {
-    int Fds[2];
-    if (pipe2(Fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    // The server picks a free display itself and tells its number on the descriptor.
-    ChildProcess::Options Start;
-    Start.Argv = {"Xvfb",      "-displayfd", std::to_string(Fds[1]),
-                  "-screen",   "0",          ScreenSize,
-                  "-nolisten", "tcp",        "-noreset"};
-    Start.Env = {"PATH=" + InheritedPath()};
-    Start.StderrPath = FSession + "/xvfb.log";
-    Start.InheritedFd = Fds[1];
-    try {
-        FXServer = ChildProcess(Start);
-    } catch (...) {
-        close(Fds[0]);
-        close(Fds[1]);
-        throw;
-    }
-    close(Fds[1]);
-
-    std::string Number;
-    const auto Deadline = std::chrono::steady_clock::now() + 15s;
-    while (Number.empty() || Number.back() != '\n') {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Deadline - std::chrono::steady_clock::now());
-        pollfd P{Fds[0], POLLIN, 0};
-        if (Left <= 0ms || poll(&P, 1, static_cast<int>(Left.count())) <= 0)
-            break;
-        char C;
-        if (read(Fds[0], &C, 1) != 1)
-            break;
-        Number += C;
-    }
-    close(Fds[0]);
-    if (Number.empty() || Number.back() != '\n')
-        throw std::runtime_error("Xvfb did not start:\n" + ReadFile(FSession + "/xvfb.log"));
-    Number.pop_back();
-    FDisplay = ":" + Number;
-}
-
-void DesktopTest::StartWindowManager() {
-    ChildProcess::Options Start;
-    Start.Argv = {"openbox", "--sm-disable"};
-    Start.Env = {"DISPLAY=" + FDisplay,
-                 "PATH=" + InheritedPath(),
-                 "HOME=" + FSession + "/home",
-                 "XDG_CONFIG_HOME=" + FSession + "/wm-config",
-                 "XDG_CACHE_HOME=" + FSession + "/cache",
-                 "LANG=C.UTF-8"};
-    Start.StdoutPath = Start.StderrPath = FSession + "/openbox.log";
-    FWindowManager = ChildProcess(Start);
-    // A window manager announces itself with this property on the root window.
-    if (!WaitUntil([&] {
-            return !FWindowManager.Running() ||
-                   RootProperty("_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-        }) ||
-        !FWindowManager.Running())
-        throw std::runtime_error("openbox did not start:\n" + ReadFile(FSession + "/openbox.log"));
 }
 
 void DesktopTest::StartProgram() {
@@ -209,233 +24,25 @@ void DesktopTest::StartProgram() {
     ChildProcess::Options Start;
     Start.Argv = {Path};
     // What a fresh desktop session would give it, with XDG folders of its own.
-    Start.Env = {"DISPLAY=" + FDisplay,
+    const std::string Session = SessionDir();
+    Start.Env = {"DISPLAY=" + Display(),
                  "PATH=/usr/local/bin:/usr/bin:/bin",
-                 "HOME=" + FSession + "/home",
+                 "HOME=" + Session + "/home",
                  "LANG=C.UTF-8",
                  "XDG_CONFIG_HOME=" + ConfigHome(),
                  "XDG_DATA_HOME=" + DataHome(),
-                 "XDG_CONFIG_DIRS=" + FSession + "/system-config",
-                 "XDG_DATA_DIRS=" + FSession + "/system-data",
-                 "XDG_CACHE_HOME=" + FSession + "/cache",
-                 "XDG_RUNTIME_DIR=" + FSession + "/runtime"};
-    Start.StdoutPath = Start.StderrPath = FSession + "/program.log";
-    FProgram = ChildProcess(Start);
-
-    // Polling rather than xdotool's --sync, so that a program that dies at start fails
-    // the test at once, with what it said.
-    const std::string Pid = std::to_string(FProgram.Pid());
-    FWindow.clear();
-    WaitUntil(
-        [&] {
-            if (!FProgram.Running())
-                return true;
-            const RunResult Found = RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                             Pid, "--name", std::string("^") + ProgramName + "$"},
-                                            ToolEnv());
-            if (Found.Status == 0 && !Found.Out.empty())
-                FWindow = Found.Out.substr(0, Found.Out.find('\n'));
-            return !FWindow.empty();
-        },
-        60s);
-    if (FWindow.empty()) {
-        // What a person would look at next: is it still there, where does it wait, and
-        // what does the server show.
-        const bool Alive = FProgram.Running();
-        std::string Where;
-        if (Alive)
-            for (const auto& Task : fs::directory_iterator("/proc/" + Pid + "/task"))
-                Where += Task.path().filename().string() + " " +
-                         ReadFile(Task.path().string() + "/comm") + "  waits in " +
-                         ReadFile(Task.path().string() + "/wchan") + "\n" +
-                         ReadFile(Task.path().string() + "/stack");
-        const RunResult Tree = RunTool({"xwininfo", "-root", "-tree"}, ToolEnv());
-        throw std::runtime_error("the program showed no window \"" + std::string(ProgramName) +
-                                 "\" (" + (Alive ? "still running" : "it has ended") +
-                                 "); it said:\n" + ReadFile(FSession + "/program.log") +
-                                 "\nits threads:\n" + Where + "\nthe server's windows:\n" +
-                                 Tree.Out + Tree.Err);
+                 "XDG_CONFIG_DIRS=" + Session + "/system-config",
+                 "XDG_DATA_DIRS=" + Session + "/system-data",
+                 "XDG_CACHE_HOME=" + Session + "/cache",
+                 "XDG_RUNTIME_DIR=" + Session + "/runtime"};
+    for (const std::string& Var : ProgramEnv) {
+        const std::string Name = Var.substr(0, Var.find('=') + 1);
+        const auto Same = std::find_if(Start.Env.begin(), Start.Env.end(),
+                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
+        if (Same != Start.Env.end())
+            *Same = Var;
+        else
+            Start.Env.push_back(Var);
     }
-
-    // Framed by the window manager and holding the keyboard focus, as a user finds it.
-    const bool Ready = WaitUntil([&] {
-        if (Property("_NET_FRAME_EXTENTS").empty())
-            return false;
-        const std::string Active = RootProperty("_NET_ACTIVE_WINDOW");
-        const auto Hash = Active.find('#');
-        return Hash != std::string::npos &&
-               std::stoul(Active.substr(Hash + 1), nullptr, 16) == std::stoul(FWindow);
-    });
-    if (!Ready)
-        throw std::runtime_error("the window manager did not frame and focus the window");
-}
-
-std::vector<std::string> DesktopTest::ToolEnv() const {
-    return {"DISPLAY=" + FDisplay, "PATH=" + InheritedPath(), "HOME=" + FSession + "/home",
-            "LANG=C.UTF-8"};
-}
-
-std::string DesktopTest::Tool(const std::vector<std::string>& Argv) const {
-    const RunResult Result = RunTool(Argv, ToolEnv());
-    if (Result.Status != 0) {
-        std::string Command;
-        for (const auto& A : Argv)
-            Command += " " + A;
-        throw std::runtime_error("'" + Command.substr(1) + "' failed (" +
-                                 std::to_string(Result.Status) + "): " + Result.Err);
-    }
-    return Result.Out;
-}
-
-namespace {
-
-// xprop prints "NAME(TYPE) = value" or "NAME(TYPE):" followed by indented lines.
-std::string PropertyValue(const std::string& Report) {
-    if (Report.find("not found") != std::string::npos ||
-        Report.find("no such atom") != std::string::npos)
-        return {};
-    auto At = Report.find(')');
-    if (At == std::string::npos)
-        At = Report.find_first_of(":=");
-    else
-        ++At;
-    std::string Value = Report.substr(At);
-    const auto Start = Value.find_first_not_of(" =:\t\n");
-    if (Start == std::string::npos)
-        return {};
-    Value.erase(0, Start);
-    while (!Value.empty() && (Value.back() == '\n' || Value.back() == ' '))
-        Value.pop_back();
-    return Value;
-}
-
-} // namespace
-
-std::string DesktopTest::Property(const std::string& Name) const {
-    return PropertyValue(Tool({"xprop", "-id", FWindow, Name}));
-}
-
-std::string DesktopTest::RootProperty(const std::string& Name) const {
-    return PropertyValue(Tool({"xprop", "-root", Name}));
-}
-
-Rect DesktopTest::ClientRect() const {
-    return ReportRect(Tool({"xwininfo", "-id", FWindow}));
-}
-
-bool DesktopTest::Viewable() const {
-    return Tool({"xwininfo", "-id", FWindow}).find("Map State: IsViewable") != std::string::npos;
-}
-
-std::vector<int> DesktopTest::FrameExtents() const {
-    std::vector<int> Extents;
-    std::istringstream In(Property("_NET_FRAME_EXTENTS"));
-    for (std::string Item; std::getline(In, Item, ',');)
-        Extents.push_back(std::stoi(Item));
-    if (Extents.size() != 4)
-        throw std::runtime_error("the window has no frame extents");
-    return Extents;
-}
-
-Rect DesktopTest::FrameRect() const {
-    const Rect Client = ClientRect();
-    const auto E = FrameExtents();
-    return {Client.X - E[0], Client.Y - E[2], Client.Width + E[0] + E[1],
-            Client.Height + E[2] + E[3]};
-}
-
-Rect DesktopTest::ScreenRect() const {
-    return ReportRect(Tool({"xwininfo", "-root"}));
-}
-
-std::vector<std::string> DesktopTest::VisibleProgramWindows() const {
-    const RunResult Found = RunTool(
-        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(FProgram.Pid())}, ToolEnv());
-    std::vector<std::string> Windows;
-    std::istringstream In(Found.Out);
-    for (std::string Line; std::getline(In, Line);)
-        if (!Line.empty())
-            Windows.push_back(Line);
-    return Windows;
-}
-
-void DesktopTest::Key(const std::vector<std::string>& Keys) const {
-    std::vector<std::string> Argv = {"xdotool", "key", "--delay", "20"};
-    Argv.insert(Argv.end(), Keys.begin(), Keys.end());
-    Tool(Argv);
-}
-
-void DesktopTest::Type(const std::string& Text) const {
-    Tool({"xdotool", "type", "--delay", "20", "--", Text});
-}
-
-void DesktopTest::Click(Point InClient) const {
-    // The server takes the move before the click; no need to wait for it in between.
-    Tool({"xdotool", "mousemove", "--window", FWindow, std::to_string(InClient.X),
-          std::to_string(InClient.Y), "click", "1"});
-}
-
-void DesktopTest::ClickOnScreen(Point OnScreen) const {
-    Tool({"xdotool", "mousemove", std::to_string(OnScreen.X), std::to_string(OnScreen.Y), "click",
-          "1"});
-}
-
-void DesktopTest::OfferClipboard(const std::string& Text) {
-    const std::string Path =
-        FSession + "/clipboard-" + std::to_string(FClipboardOwners.size()) + ".txt";
-    WriteFile(Path, Text);
-    ChildProcess::Options Start;
-    // -quiet keeps it in the foreground, as our child; it ends when it loses the clipboard.
-    Start.Argv = {"xclip", "-quiet", "-selection", "clipboard", "-i", Path};
-    Start.Env = ToolEnv();
-    FClipboardOwners.emplace_back(Start);
-    const bool Owned = WaitUntil([&] {
-        const RunResult Read = RunTool({"xclip", "-o", "-selection", "clipboard"}, ToolEnv());
-        return Read.Status == 0 && Read.Out == Text;
-    });
-    if (!Owned)
-        throw std::runtime_error("xclip did not take the clipboard");
-}
-
-std::string DesktopTest::ClipboardAfter(const std::function<void()>& Action) {
-    // Whoever holds the clipboard now loses it when the program takes it over.
-    if (FClipboardOwners.empty() || !FClipboardOwners.back().Running())
-        OfferClipboard("lorem-desktop-test-marker-" + std::to_string(FClipboardOwners.size()));
-    ChildProcess& Owner = FClipboardOwners.back();
-    Action();
-    if (!Owner.WaitFor(15s))
-        throw std::runtime_error("the program did not put anything on the clipboard");
-    const RunResult Read = RunTool({"xclip", "-o", "-selection", "clipboard"}, ToolEnv());
-    if (Read.Status != 0)
-        throw std::runtime_error("xclip could not read the clipboard: " + Read.Err);
-    return Read.Out;
-}
-
-std::string DesktopTest::Picture(const Rect& InClient) const {
-    const Rect Client = ClientRect();
-    const Rect OnScreen{Client.X + InClient.X, Client.Y + InClient.Y, InClient.Width,
-                        InClient.Height};
-    return Tool({"import", "-window", "root", "-crop", CropGeometry(OnScreen), "ppm:-"});
-}
-
-bool DesktopTest::WaitForPicture(const Rect& InClient,
-                                 const std::function<bool(const std::string&)>& Accept) {
-    return WaitUntil([&] {
-        const std::string Seen = Picture(InClient);
-        return Accept(Seen) && Picture(InClient) == Seen;
-    });
-}
-
-void DesktopTest::SaveWindowPicture(const std::string& Path) const {
-    fs::create_directories(fs::path(Path).parent_path());
-    Tool({"import", "-window", "root", "-crop", CropGeometry(FrameRect()), "+repage", Path});
-}
-
-void DesktopTest::Snapshot(const std::string& Name) {
-    fs::create_directories(FFailureDir);
-    char Number[8];
-    std::snprintf(Number, sizeof Number, "%02zu-", FSnapshots.size() + 1);
-    const std::string Path = FFailureDir + "/" + Number + Name + ".png";
-    Tool({"import", "-window", "root", Path});
-    FSnapshots.push_back(Path);
+    ShowProgram(Start, "Lorem Filler");
 }

@@ -1,31 +1,6 @@
 #pragma once
 
-#include "ChildProcess.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
-
-struct Point {
-    int X, Y;
-};
-
-struct Rect {
-    int X, Y, Width, Height;
-    bool operator==(const Rect&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& Out, const Rect& R) {
-    return Out << R.Width << "x" << R.Height << "+" << R.X << "+" << R.Y;
-}
-
-inline testing::AssertionResult Contains(const std::string& Text, const std::string& Part) {
-    if (Text.find(Part) != std::string::npos)
-        return testing::AssertionSuccess() << "\"" << Text << "\" contains \"" << Part << "\"";
-    return testing::AssertionFailure() << "\"" << Text << "\" lacks \"" << Part << "\"";
-}
+#include "DesktopSession.h"
 
 // Points inside the controls, in client coordinates, where the window's layout puts them.
 namespace At {
@@ -50,91 +25,21 @@ constexpr Point Visit{270, 29};
 // The text display of the main view, inside its border and left of its scroll bar.
 constexpr Rect TextDisplay{5 + 3, 114 + 3, 398 - 6 - 18, 259 - 6};
 
-// Each test gets its own X server on a free display, with openbox as window manager,
-// and starts the installed program there with a clean environment and its own XDG
-// folders. Everything is judged from outside, with the tools a user's desktop has.
-// On failure the test's screenshots are kept under the build folder.
-class DesktopTest : public testing::Test {
+// Each test gets its own desktop session and starts the installed program there with a
+// clean environment and its own XDG folders.
+class DesktopTest : public DesktopSession {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Runs before the program starts; the place to register programs in the XDG folders.
     virtual void PrepareDesktop() {}
+    // Variables the program gets on top of a fresh session's, or instead of them.
+    std::vector<std::string> ProgramEnv;
 
 public:
-    // The X display of this test, such as ":3", and the environment tools get there.
-    const std::string& Display() const { return FDisplay; }
-    std::vector<std::string> ToolEnv() const;
-
-    const std::string& SessionDir() const { return FSession; }
-    std::string ConfigHome() const { return FSession + "/config"; }
-    std::string DataHome() const { return FSession + "/data"; }
-
-    ChildProcess& Program() { return FProgram; }
-    // The program's top-level window, as an X window id in decimal.
-    const std::string& Window() const { return FWindow; }
-
-    // A tool run against this display; a tool that fails throws with what it said.
-    std::string Tool(const std::vector<std::string>& Argv) const;
-    // The value of a property of the program's window as xprop prints it after "=" or
-    // ":"; empty when the window does not have it.
-    std::string Property(const std::string& Name) const;
-    std::string RootProperty(const std::string& Name) const;
-
-    // Where X says the client area is, and whether it is mapped (xwininfo).
-    Rect ClientRect() const;
-    bool Viewable() const;
-    // The window manager's frame around it: left, right, top, bottom (_NET_FRAME_EXTENTS).
-    std::vector<int> FrameExtents() const;
-    Rect FrameRect() const;
-    Rect ScreenRect() const;
-    // Top-level windows of the program that are on screen.
-    std::vector<std::string> VisibleProgramWindows() const;
-
-    // Real input through the X server's test extension.
-    void Key(const std::vector<std::string>& Keys) const;
-    void Type(const std::string& Text) const;
-    void Click(Point InClient) const;
-    void ClickOnScreen(Point OnScreen) const;
-
-    // Another client takes the clipboard with Text and keeps it until someone else takes it.
-    void OfferClipboard(const std::string& Text);
-    // Runs Action, waits until the program has taken the clipboard over from the client
-    // that offered it last (a marker of our own if none is left), and returns what
-    // another client then reads from it.
-    std::string ClipboardAfter(const std::function<void()>& Action);
-
-    // The pixels of part of the client area, for comparing views.
-    std::string Picture(const Rect& InClient) const;
-    // Polls until the part of the client area shows something that Accept takes and
-    // has stopped changing; false on timeout.
-    bool WaitForPicture(const Rect& InClient,
-                        const std::function<bool(const std::string&)>& Accept);
-    // The window with its frame as a PNG file at Path.
-    void SaveWindowPicture(const std::string& Path) const;
-    // A picture of the whole screen among the test's screenshots, kept if the test fails.
-    void Snapshot(const std::string& Name);
+    std::string ConfigHome() const { return SessionDir() + "/config"; }
+    std::string DataHome() const { return SessionDir() + "/data"; }
 
     // Starts the program once more in this session (after it ended).
     void StartProgram();
-
-    static bool WaitUntil(const std::function<bool()>& Condition,
-                          std::chrono::milliseconds Timeout = 10s);
-
-    static std::string ArtifactsDir();
-
-private:
-    void StartXServer();
-    void StartWindowManager();
-
-    std::string FSession;
-    std::string FFailureDir;
-    std::string FDisplay;
-    std::string FWindow;
-    std::vector<std::string> FSnapshots;
-    ChildProcess FXServer;
-    ChildProcess FWindowManager;
-    ChildProcess FProgram;
-    std::vector<ChildProcess> FClipboardOwners;
 };

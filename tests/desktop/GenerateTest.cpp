@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "SameText.h"
 
 #include "FillText.h"
 #include "SourceText.h"
@@ -11,19 +12,6 @@ namespace {
 
 std::string Expected(std::int32_t Amount) {
     return GenerateFillText(SourceText, Amount).ToStdString();
-}
-
-// Long texts are compared by length and ends first, so that a failure stays readable.
-testing::AssertionResult SameText(const std::string& Got, const std::string& Want) {
-    if (Got == Want)
-        return testing::AssertionSuccess();
-    std::size_t At = 0;
-    while (At < Got.size() && At < Want.size() && Got[At] == Want[At])
-        ++At;
-    return testing::AssertionFailure()
-           << Got.size() << " characters where " << Want.size() << " were expected, "
-           << "first difference at " << At << ": \"" << Got.substr(At, 40) << "\" for \""
-           << Want.substr(At, 40) << "\"";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -34,19 +35,148 @@ std::vector<std::string> Stacking(const std::string& Value) {
 
 class MainWindow : public DesktopTest {};
 
-TEST_F(MainWindow, MapsWithItsClientAreaCentredOnTheScreen) {
+// A session's window manager, or none.
+struct Session {
+    const char* Name;
+    DesktopTest::TWindowManager Manager;
+};
+
+void PrintTo(const Session& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// Where the window manager tells its frame, the window with its frame is centred; with
+// none there is no frame and the client area is centred. Either way the window appears
+// there at once: it is never moved once mapped. Every top-level change is watched from
+// before the program starts.
+class Centring : public DesktopTest, public testing::WithParamInterface<Session> {
+protected:
+    TWindowManager WindowManager() const override { return GetParam().Manager; }
+    void PrepareDesktop() override {
+        ChildProcess::Options Watch;
+        Watch.Argv = {"stdbuf", "-oL",          "xev",    "-root",
+                      "-event", "substructure", "-event", "property"};
+        Watch.Env = ToolEnv();
+        Watch.StdoutPath = Log();
+        Watcher = ChildProcess(Watch);
+        // A property of our own marks the moment the watcher listens.
+        ASSERT_TRUE(WaitUntil([&] {
+            Tool({"xprop", "-root", "-f", "_LOREM_TEST_SYNC", "8s", "-set", "_LOREM_TEST_SYNC",
+                  "1"});
+            std::ifstream In(Log());
+            std::stringstream Text;
+            Text << In.rdbuf();
+            return Text.str().find("_LOREM_TEST_SYNC") != std::string::npos;
+        }));
+    }
+
+    std::string Log() const { return SessionDir() + "/xev.log"; }
+    // The watcher's report, one event to an entry.
+    std::vector<std::string> Events() const {
+        std::ifstream In(Log());
+        std::vector<std::string> Result;
+        for (std::string Line; std::getline(In, Line);)
+            if (Line.empty())
+                continue;
+            else if (Line[0] != ' ' || Result.empty())
+                Result.push_back(Line);
+            else
+                Result.back() += Line;
+        return Result;
+    }
+    // The program's window or the frame around it: the one that is a child of the root.
+    std::string TopLevel() const {
+        std::string Id = Window();
+        for (;;) {
+            const std::string Tree = Tool({"xwininfo", "-tree", "-id", Id});
+            const auto At = Tree.find("Parent window id: ");
+            const std::string Parent =
+                std::to_string(std::stoul(Tree.substr(At + 18), nullptr, 16));
+            if (Tree.find("(the root window)", At) < Tree.find('\n', At))
+                return Id;
+            Id = Parent;
+        }
+    }
+
+    // Where the window was when it was mapped, and after each change from then on, as
+    // the watcher saw it; empty until it is mapped.
+    std::vector<std::string> PlacesFromMapping(unsigned long Id) const {
+        // The last window named in an event is the one it is about.
+        const std::regex Change(R"(^(\w+) event.*, window 0x([0-9a-f]+),( \((-?\d+,-?\d+\)))?)");
+        std::vector<std::string> Places;
+        std::string Place;
+        bool Mapped = false;
+        for (const std::string& Event : Events()) {
+            std::smatch Match;
+            if (!std::regex_search(Event, Match, Change) || std::stoul(Match[2], nullptr, 16) != Id)
+                continue;
+            if (Match[3].matched)
+                Place = Match[3].str().substr(1);
+            Mapped = Mapped || Match[1] == "MapNotify";
+            if (Mapped)
+                Places.push_back(Place);
+        }
+        return Places;
+    }
+
+    ChildProcess Watcher;
+};
+
+TEST_P(Centring, ShowsTheWindowCentredWhereItFirstAppears) {
     const Rect Client = ClientRect();
     const Rect Screen = ScreenRect();
     EXPECT_TRUE(Viewable());
     EXPECT_EQ(Client.Width, 408);
     EXPECT_EQ(Client.Height, 378);
-    EXPECT_NEAR(Client.X + Client.Width / 2.0, Screen.Width / 2.0, 1.0) << Client;
-    EXPECT_NEAR(Client.Y + Client.Height / 2.0, Screen.Height / 2.0, 1.0) << Client;
+    const Rect Whole = GetParam().Manager.Command.empty() ? Client : FrameRect();
+    EXPECT_NEAR(Whole.X + Whole.Width / 2.0, Screen.Width / 2.0, 0.5) << Whole;
+    EXPECT_NEAR(Whole.Y + Whole.Height / 2.0, Screen.Height / 2.0, 0.5) << Whole;
+
+    std::ostringstream Final;
+    Final << "(" << Whole.X << "," << Whole.Y << ")";
+    std::vector<std::string> Places;
+    ASSERT_TRUE(WaitUntil([&] {
+        Places = PlacesFromMapping(std::stoul(TopLevel()));
+        return !Places.empty();
+    }));
+    for (const std::string& P : Places)
+        EXPECT_EQ(P, Final.str()) << "the window moved after it was mapped";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, Centring,
+    testing::Values(Session{"Openbox", {{"openbox", "--sm-disable"}, {}, {}}},
+                    // A frame thicker at the sides and the top than at the bottom.
+                    Session{"IceWM",
+                            {{"icewm"}, "icewm/theme", "Theme=\"NanoBlue/default.theme\"\n"}},
+                    Session{"NoWindowManager", {}}),
+    [](const testing::TestParamInfo<Session>& Info) { return std::string(Info.param.Name); });
 
 TEST_F(MainWindow, CarriesTheProgramsTitle) {
     EXPECT_EQ(Property("_NET_WM_NAME"), "\"Lorem Filler\"");
     EXPECT_EQ(Property("WM_NAME"), "\"Lorem Filler\"");
+}
+
+// What a window manager draws in the title bar and the task bar: width, height and
+// pixels of each size, one after the other.
+TEST_F(MainWindow, HandsWindowManagersItsIconAtTheUsualSizes) {
+    const std::string Report =
+        Tool({"xprop", "-id", Window(), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+    const auto Values = Numbers(Report.substr(Report.find('=') + 1));
+    std::vector<unsigned long> Sizes;
+    for (std::size_t At = 0; At + 2 <= Values.size(); At += 2 + Values[At] * Values[At + 1]) {
+        const unsigned long Width = Values[At], Height = Values[At + 1];
+        ASSERT_EQ(Width, Height);
+        ASSERT_LE(At + 2 + Width * Height, Values.size());
+        Sizes.push_back(Width);
+        const auto Pixel = [&](unsigned long X, unsigned long Y) {
+            return Values[At + 2 + Y * Width + X];
+        };
+        // The page is opaque in the middle and the corners are clear.
+        EXPECT_EQ(Pixel(Width / 2, Height / 2) >> 24, 255u) << Width;
+        EXPECT_EQ(Pixel(0, 0) >> 24, 0u) << Width;
+    }
+    EXPECT_EQ(Sizes, (std::vector<unsigned long>{16, 32, 64, 128}));
 }
 
 TEST_F(MainWindow, IsFixedInSize) {
@@ -180,12 +310,6 @@ struct Ending {
     void (*Do)(DesktopTest&);
 };
 
-void ClickCloseBox(DesktopTest& T) {
-    // Openbox puts the close box rightmost in the title bar.
-    const Rect Client = T.ClientRect();
-    T.ClickOnScreen({Client.X + Client.Width - 10, Client.Y - T.FrameExtents()[2] / 2});
-}
-
 void PrintTo(const Ending& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
@@ -204,5 +328,5 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Ending{"ExitButton", [](DesktopTest& T) { T.Click(At::Exit); }},
                     Ending{"AltE", [](DesktopTest& T) { T.Key({"alt+e"}); }},
                     Ending{"AltF4", [](DesktopTest& T) { T.Key({"alt+F4"}); }},
-                    Ending{"CloseBox", ClickCloseBox}),
+                    Ending{"CloseBox", [](DesktopTest& T) { T.ClickCloseBox(); }}),
     [](const testing::TestParamInfo<Ending>& Info) { return std::string(Info.param.Name); });

@@ -27,4 +27,28 @@ TEST_F(ApplicationInfoTest, WindowShowsTheProgramsIcon) {
     }
 }
 
+// What window managers are handed comes drawn ahead, at the sizes Qt hands them of a
+// drawing: the drawing's own pixels, as the SVG gives them at that size.
+TEST_F(ApplicationInfoTest, IconSizesForWindowManagersAreTheDrawingsPixels) {
+    const QIcon Icon = Form->Handle()->windowIcon();
+    const QIcon Drawing(QStringLiteral(":/icons/" LOREM_APP_ID ".svg"));
+    const QList<QSize> Sizes = Icon.availableSizes();
+    ASSERT_EQ(Sizes, (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+    for (const QSize& Size : Sizes) {
+        const QImage Shown = Icon.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage Drawn = Drawing.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(Shown.size(), Size);
+        ASSERT_EQ(Drawn.size(), Size);
+        int Worst = 0;
+        for (int Y = 0; Y < Size.height(); ++Y)
+            for (int X = 0; X < Size.width(); ++X) {
+                const QRgb A = Shown.pixel(X, Y), B = Drawn.pixel(X, Y);
+                for (int Shift : {0, 8, 16, 24})
+                    Worst = std::max(Worst,
+                                     std::abs(int((A >> Shift) & 0xff) - int((B >> Shift) & 0xff)));
+            }
+        EXPECT_LE(Worst, 2) << Size.width();
+    }
+}
+
 } // namespace

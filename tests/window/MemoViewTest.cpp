@@ -151,6 +151,19 @@ TEST_F(MemoViewTest, SharesTheTextAndTheWholeSelection) {
     EXPECT_EQ(ClipboardBytes().constData(), Bytes.constData());
 }
 
+// A part of the text on the clipboard is the text's own bytes, and stays there when the view
+// moves on to another text.
+TEST_F(MemoViewTest, SharesAPartOfTheTextAndKeepsItAlive) {
+    SetText(FillBytes(100000));
+    View->Select(12, 50000);
+    View->CopyToClipboard();
+    EXPECT_EQ(ClipboardBytes().constData(), FText.constData() + 12);
+    const QByteArray Part = FText.mid(12, 50000);
+    SetText(FillBytes(10));
+    FillBytes(100000); // memory that would reuse the old text's
+    EXPECT_EQ(ClipboardBytes(), Part);
+}
+
 TEST_F(MemoViewTest, SetTextClearsTheSelectionAndGoesToTheTop) {
     SetText(FillBytes(1000000));
     View->ScrollToEnd();
@@ -204,6 +217,7 @@ TEST_P(MemoViewCopy, PutsExactlyTheSelectionOnTheClipboard) {
         break;
     }
     EXPECT_EQ(ClipboardBytes(), QByteArray("ipsum"));
+    EXPECT_EQ(ClipboardBytes().constData(), FText.constData() + 6) << "the selection was copied";
     // Copying selects nothing else and leaves the text alone.
     EXPECT_EQ(View->SelStart(), 6);
     EXPECT_EQ(View->SelLength(), 5);

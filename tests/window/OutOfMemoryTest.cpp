@@ -5,6 +5,7 @@
 #include "WindowTest.h"
 
 #include "FillText.h"
+#include "MemoView.h"
 #include "SourceText.h"
 
 #include <sys/resource.h>
@@ -78,6 +79,46 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
     Check(Boxes.size() == 1, "and shows no box");
     std::fflush(stderr);
     std::_Exit(Check.Failed);
+}
+
+// Ctrl+C on a part of the largest text, when the memory left would not hold a copy of it.
+void CopyAPartOfTheLargestTextWithoutTheMemory(TfrmLorem* Form) {
+    TChecks Check;
+    std::vector<std::pair<String, String>> Boxes;
+    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
+        Boxes.emplace_back(Caption, Text);
+    };
+    Form->edtAmount->SetValue(2147483647);
+    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    auto* View = static_cast<TMemoView*>(Form->mmoLorem->Handle());
+    Check(Boxes.empty() && View->Text().size() == 2147483647, "the largest text is generated");
+
+    const rlim_t Limit = AddressSpaceInUse() + (rlim_t(64) << 20);
+    const rlimit Limits{Limit, Limit};
+    Check(setrlimit(RLIMIT_AS, &Limits) == 0, "the address space is limited");
+    View->Select(1, View->Text().size() - 2);
+    QTest::keyClick(View, Qt::Key_C, Qt::ControlModifier);
+    const QByteArray Copied = ClipboardBytes();
+    if (Boxes.empty()) {
+        Check(Copied.constData() == View->Text().constData() + 1, "the copy is the text's bytes");
+        Check(Copied.size() == View->Text().size() - 2, "all of the selection is copied");
+    } else {
+        Check(Boxes.size() == 1 && Boxes[0].second == "Out of memory.", "or the error box");
+    }
+
+    // The program carries on.
+    Form->edtAmount->SetValue(500);
+    QTest::mouseClick(Form->btnGenerate->Handle(), Qt::LeftButton);
+    const String Expected = GenerateFillText(SourceText, 500);
+    Check(Form->mmoLorem->Text() == Expected, "the next Generate of 500 shows the text");
+    Check(ClipboardBytes() == QByteArray(Expected.Data(), 500), "and puts it on the clipboard");
+    std::fflush(stderr);
+    std::_Exit(Check.Failed);
+}
+
+TEST_F(MainWindowTest, CopyingAPartOfTheLargestTextNeedsNoMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CopyAPartOfTheLargestTextWithoutTheMemory(Form), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainWindowTest, OutOfMemoryIsShownAndTheProgramCarriesOn) {

@@ -1,0 +1,349 @@
+#include "SelectionServer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// A reader that takes no piece for this long has given up.
+constexpr auto Patience = std::chrono::seconds(5);
+// What one client, and all of them together, may hold open at a time: every transfer keeps a
+// piece of up to 16 MiB in the X server until its reader takes it.
+constexpr std::ptrdiff_t MaxTransfersPerClient = 8;
+constexpr std::size_t MaxTransfers = 64;
+// The most pairs one MULTIPLE request is answered for.
+constexpr std::uint32_t MaxPairs = 32;
+
+template <class T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T> TReply<T> Take(T* Reply) {
+    return TReply<T>(Reply, &std::free);
+}
+
+} // namespace
+
+TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Root)
+    : FConnection(Connection)
+    , FWindow(xcb_generate_id(Connection)) {
+    const xcb_setup_t* Setup = xcb_get_setup(Connection);
+    FIdMask = Setup->resource_id_mask;
+    FIdBase = Setup->resource_id_base;
+    // The largest property one request can carry, with the longer length field of BIG-REQUESTS.
+    const std::uint32_t Words = xcb_get_maximum_request_length(Connection);
+    FMaxPiece = std::size_t(Words) * 4 - sizeof(xcb_change_property_request_t) - 4;
+
+    const std::pair<xcb_atom_t*, const char*> Names[] = {
+        {&FAtoms.Clipboard, "CLIPBOARD"},
+        {&FAtoms.Targets, "TARGETS"},
+        {&FAtoms.Timestamp, "TIMESTAMP"},
+        {&FAtoms.Multiple, "MULTIPLE"},
+        {&FAtoms.SaveTargets, "SAVE_TARGETS"},
+        {&FAtoms.Incr, "INCR"},
+        {&FAtoms.Null, "NULL"},
+        {&FAtoms.Stamp, "_LOREM_FILLER_CLIPBOARD_TIME"},
+        {&FAtoms.Text, "TEXT"},
+        {&FAtoms.Utf8String, "UTF8_STRING"},
+        {&FAtoms.TextPlain, "text/plain"},
+        {&FAtoms.TextPlainUtf8, "text/plain;charset=utf-8"},
+    };
+    std::array<xcb_intern_atom_cookie_t, std::size(Names)> Cookies;
+    for (std::size_t I = 0; I < Cookies.size(); ++I)
+        Cookies[I] = xcb_intern_atom(Connection, 0, std::uint16_t(std::strlen(Names[I].second)),
+                                     Names[I].second);
+    for (std::size_t I = 0; I < Cookies.size(); ++I) {
+        const auto Reply = Take(xcb_intern_atom_reply(Connection, Cookies[I], nullptr));
+        *Names[I].first = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // Never shown; it only owns the selection and hears the server's time.
+    const std::uint32_t Values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(Connection, 0, FWindow, Root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, Values);
+}
+
+void TSelectionServer::Offer(TText Text) {
+    FOffered = std::move(Text);
+    // Appending nothing changes nothing, but the server answers with an event that carries
+    // its time, which taking a selection needs.
+    xcb_change_property(FConnection, XCB_PROP_MODE_APPEND, FWindow, FAtoms.Stamp, XCB_ATOM_INTEGER,
+                        32, 0, nullptr);
+    xcb_flush(FConnection);
+}
+
+void TSelectionServer::Acquire(xcb_timestamp_t Time) {
+    if (!FOffered)
+        return;
+    TText Text = std::move(*FOffered);
+    FOffered.reset();
+    xcb_set_selection_owner(FConnection, FWindow, FAtoms.Clipboard, Time);
+    const auto Owner = Take(xcb_get_selection_owner_reply(
+        FConnection, xcb_get_selection_owner(FConnection, FAtoms.Clipboard), nullptr));
+    // Somebody may have taken it after that time, and then keeps it.
+    FOwned = Owner && Owner->owner == FWindow;
+    FText = FOwned ? std::move(Text) : TText{};
+    FTime = Time;
+}
+
+bool TSelectionServer::Handle(const xcb_generic_event_t& Event) {
+    switch (Event.response_type & 0x7f) {
+    case XCB_SELECTION_REQUEST: {
+        const auto& Request = reinterpret_cast<const xcb_selection_request_event_t&>(Event);
+        if (Request.owner != FWindow)
+            return false;
+        this->Request(Request);
+        return true;
+    }
+    case XCB_SELECTION_CLEAR: {
+        const auto& Clear = reinterpret_cast<const xcb_selection_clear_event_t&>(Event);
+        if (Clear.owner != FWindow)
+            return false;
+        // One from before the selection was last taken is old news. Running transfers finish.
+        if (Clear.selection == FAtoms.Clipboard && Clear.time >= FTime) {
+            FOwned = false;
+            FText = {};
+        }
+        return true;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& Notify = reinterpret_cast<const xcb_property_notify_event_t&>(Event);
+        if (Notify.window == FWindow) {
+            if (Notify.atom == FAtoms.Stamp && Notify.state == XCB_PROPERTY_NEW_VALUE)
+                Acquire(Notify.time);
+            return true;
+        }
+        const auto It = std::find_if(FTransfers.begin(), FTransfers.end(), [&](const auto& T) {
+            return T.Requestor == Notify.window && T.Property == Notify.atom;
+        });
+        if (It == FTransfers.end())
+            return false;
+        // The reader deleted the last piece: it wants the next one.
+        if (Notify.state == XCB_PROPERTY_DELETE)
+            NextPiece(It);
+        return true;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        // Its id may soon name another client's window, which must get nothing of these.
+        const xcb_window_t Window =
+            reinterpret_cast<const xcb_destroy_notify_event_t&>(Event).window;
+        std::erase_if(FTransfers, [&](const TTransfer& T) { return T.Requestor == Window; });
+        FWatched.erase(Window);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+// Any time stamp is served: requests come to this window only while it owns the selection, or
+// just after, when the text they ask for is still at hand.
+void TSelectionServer::Request(const xcb_selection_request_event_t& Event) {
+    xcb_atom_t Answer = XCB_NONE;
+    // A request from this connection's own windows would have the program watch and answer
+    // itself, or Qt wait for an answer the event loop it blocks would have to send.
+    if (FOwned && Event.selection == FAtoms.Clipboard && !IsOwnWindow(Event.requestor)) {
+        // Clients of old name no property: the target stands for it.
+        const xcb_atom_t Property = Event.property != XCB_NONE ? Event.property : Event.target;
+        try {
+            const bool Done =
+                Event.target == FAtoms.Multiple
+                    ? Event.property != XCB_NONE && ConvertMultiple(Event.requestor, Property)
+                    : Convert(Event.requestor, Event.target, Property);
+            if (Done)
+                Answer = Property;
+        } catch (...) {
+            Notify(Event, XCB_NONE);
+            throw;
+        }
+    }
+    Notify(Event, Answer);
+}
+
+bool TSelectionServer::Convert(xcb_window_t Requestor, xcb_atom_t Target, xcb_atom_t Property) {
+    // A new request into the same property means its reader gave up on the old transfer.
+    EndTransferTo(Requestor, Property);
+    if (Target == FAtoms.Targets) {
+        const xcb_atom_t Targets[] = {
+            FAtoms.Targets,     FAtoms.Timestamp,  FAtoms.Multiple,
+            FAtoms.SaveTargets, FAtoms.Utf8String, XCB_ATOM_STRING,
+            FAtoms.Text,        FAtoms.TextPlain,  FAtoms.TextPlainUtf8,
+        };
+        Put(Requestor, Property, XCB_ATOM_ATOM, 32, std::size(Targets), Targets);
+    } else if (Target == FAtoms.Timestamp) {
+        Put(Requestor, Property, XCB_ATOM_INTEGER, 32, 1, &FTime);
+    } else if (Target == FAtoms.SaveTargets) {
+        // Only a side effect for clipboard managers; the answer carries nothing.
+        Put(Requestor, Property, FAtoms.Null, 32, 0, nullptr);
+    } else if (IsTextTarget(Target)) {
+        // TEXT leaves the encoding to the owner, and ASCII is a STRING.
+        const xcb_atom_t Type = Target == FAtoms.Text ? xcb_atom_t(XCB_ATOM_STRING) : Target;
+        if (FText.Size > FMaxPiece)
+            return StartTransfer(Requestor, Property, Type);
+        Put(Requestor, Property, Type, 8, FText.Size, FText.Data);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TSelectionServer::ConvertMultiple(xcb_window_t Requestor, xcb_atom_t Property) {
+    EndTransferTo(Requestor, Property);
+    const auto Reply =
+        Take(xcb_get_property_reply(FConnection,
+                                    xcb_get_property(FConnection, 0, Requestor, Property,
+                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, MaxPairs * 2),
+                                    nullptr));
+    if (!Reply || Reply->format != 32 || Reply->bytes_after != 0)
+        return false;
+    const auto* Atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply.get()));
+    std::vector<xcb_atom_t> Pairs(Atoms,
+                                  Atoms + xcb_get_property_value_length(Reply.get()) / 4 / 2 * 2);
+    // Each pair is answered as a request of its own; a pair that cannot be has its property
+    // replaced by None.
+    for (std::size_t I = 0; I < Pairs.size(); I += 2)
+        if (Pairs[I + 1] == XCB_NONE || Pairs[I + 1] == Property || Pairs[I] == FAtoms.Multiple ||
+            !Convert(Requestor, Pairs[I], Pairs[I + 1]))
+            Pairs[I + 1] = XCB_NONE;
+    Put(Requestor, Property, Reply->type, 32, Pairs.size(), Pairs.data());
+    return true;
+}
+
+bool TSelectionServer::StartTransfer(xcb_window_t Requestor, xcb_atom_t Property, xcb_atom_t Type) {
+    const std::uint32_t Client = ClientOf(Requestor);
+    if (FTransfers.size() >= MaxTransfers ||
+        std::count_if(FTransfers.begin(), FTransfers.end(), [&](const TTransfer& T) {
+            return ClientOf(T.Requestor) == Client;
+        }) >= MaxTransfersPerClient)
+        return false;
+    FTransfers.reserve(FTransfers.size() + 1);
+    if (!Watch(Requestor))
+        return false;
+    // The size announced is a lower bound to the reader.
+    const auto Size = std::uint32_t(std::min<std::size_t>(FText.Size, UINT32_MAX));
+    Put(Requestor, Property, FAtoms.Incr, 32, 1, &Size);
+    FTransfers.push_back({Requestor, Property, Type, FText, 0, TClock::now() + Patience});
+    return true;
+}
+
+void TSelectionServer::NextPiece(TTransfers::iterator Transfer) {
+    const std::size_t Piece = std::min(FMaxPiece, Transfer->Text.Size - Transfer->Sent);
+    Put(Transfer->Requestor, Transfer->Property, Transfer->Type, 8, Piece,
+        Transfer->Text.Data + Transfer->Sent);
+    Transfer->Sent += Piece;
+    Transfer->Expiry = TClock::now() + Patience;
+    // The empty piece was the last.
+    if (Piece == 0)
+        End(Transfer, true);
+    xcb_flush(FConnection);
+}
+
+void TSelectionServer::End(TTransfers::iterator Transfer, bool WindowAlive) {
+    const xcb_window_t Window = Transfer->Requestor;
+    FTransfers.erase(Transfer);
+    Unwatch(Window, WindowAlive);
+}
+
+void TSelectionServer::EndTransferTo(xcb_window_t Requestor, xcb_atom_t Property) {
+    const auto It = std::find_if(FTransfers.begin(), FTransfers.end(), [&](const TTransfer& T) {
+        return T.Requestor == Requestor && T.Property == Property;
+    });
+    if (It != FTransfers.end())
+        End(It, true);
+}
+
+std::optional<TSelectionServer::TClock::time_point> TSelectionServer::NextExpiry() const {
+    const auto It = std::min_element(
+        FTransfers.begin(), FTransfers.end(),
+        [](const TTransfer& A, const TTransfer& B) { return A.Expiry < B.Expiry; });
+    if (It == FTransfers.end())
+        return std::nullopt;
+    return It->Expiry;
+}
+
+void TSelectionServer::Expire(TClock::time_point Now) {
+    for (auto It = FTransfers.begin(); It != FTransfers.end();) {
+        if (It->Expiry > Now) {
+            ++It;
+            continue;
+        }
+        const xcb_window_t Window = It->Requestor;
+        It = FTransfers.erase(It);
+        Unwatch(Window, true);
+    }
+    xcb_flush(FConnection);
+}
+
+// Property changes tell when the reader has taken a piece; the window's destruction ends its
+// transfers. What this connection already selected on the window (Qt's, on Qt's connection)
+// stays selected and comes back alone when the last transfer ends.
+bool TSelectionServer::Watch(xcb_window_t Window) {
+    if (const auto It = FWatched.find(Window); It != FWatched.end()) {
+        ++It->second.Transfers;
+        return true;
+    }
+    const auto Attributes = Take(xcb_get_window_attributes_reply(
+        FConnection, xcb_get_window_attributes(FConnection, Window), nullptr));
+    if (!Attributes) // gone already
+        return false;
+    const std::uint32_t Others = Attributes->your_event_mask;
+    FWatched.emplace(Window, TWatch{Others, 1});
+    const std::uint32_t Mask =
+        Others | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_discard_reply(FConnection, xcb_change_window_attributes_checked(FConnection, Window,
+                                                                        XCB_CW_EVENT_MASK, &Mask)
+                                       .sequence);
+    return true;
+}
+
+void TSelectionServer::Unwatch(xcb_window_t Window, bool WindowAlive) {
+    const auto It = FWatched.find(Window);
+    if (It == FWatched.end() || --It->second.Transfers > 0)
+        return;
+    if (WindowAlive)
+        xcb_discard_reply(FConnection, xcb_change_window_attributes_checked(FConnection, Window,
+                                                                            XCB_CW_EVENT_MASK,
+                                                                            &It->second.OtherEvents)
+                                           .sequence);
+    FWatched.erase(It);
+}
+
+// A requestor's window may be gone by now: whatever the server says of that goes nowhere.
+void TSelectionServer::Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, int Format,
+                           std::size_t Count, const void* Data) {
+    xcb_discard_reply(FConnection, xcb_change_property_checked(
+                                       FConnection, XCB_PROP_MODE_REPLACE, Window, Property, Type,
+                                       std::uint8_t(Format), std::uint32_t(Count), Data)
+                                       .sequence);
+}
+
+void TSelectionServer::Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property) {
+    xcb_selection_notify_event_t Event{};
+    Event.response_type = XCB_SELECTION_NOTIFY;
+    Event.time = Request.time;
+    Event.requestor = Request.requestor;
+    Event.selection = Request.selection;
+    Event.target = Request.target;
+    Event.property = Property;
+    // The server reads a full 32-byte event.
+    std::array<char, 32> Wire{};
+    std::memcpy(Wire.data(), &Event, sizeof Event);
+    xcb_discard_reply(FConnection, xcb_send_event_checked(FConnection, 0, Request.requestor,
+                                                          XCB_EVENT_MASK_NO_EVENT, Wire.data())
+                                       .sequence);
+    xcb_flush(FConnection);
+}
+
+bool TSelectionServer::IsOwnWindow(xcb_window_t Window) const {
+    return (Window & ~FIdMask) == FIdBase;
+}
+
+bool TSelectionServer::IsTextTarget(xcb_atom_t Target) const {
+    return Target == FAtoms.Utf8String || Target == XCB_ATOM_STRING || Target == FAtoms.Text ||
+           Target == FAtoms.TextPlain || Target == FAtoms.TextPlainUtf8;
+}
+
+std::uint32_t TSelectionServer::ClientOf(xcb_window_t Window) const {
+    return Window & ~FIdMask;
+}

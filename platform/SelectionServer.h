@@ -1,0 +1,103 @@
+#pragma once
+
+// Inside the platform layer only: the CLIPBOARD selection served to other X clients from shared
+// bytes, never converted or copied. Plain xcb, so that both the program (from Qt's event loop)
+// and the process that keeps the text after the program has ended (from a loop of its own) can
+// drive it.
+//
+// Every text target carries the same bytes: the program's texts are ASCII. A text too large for
+// one request goes in pieces (INCR), each transfer tied to the one request that started it.
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TSelectionServer {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    // Size bytes at Data, alive for as long as Keep is.
+    struct TText {
+        const char* Data = nullptr;
+        std::size_t Size = 0;
+        std::shared_ptr<const void> Keep;
+    };
+
+    // Makes the window that owns the selection, on the screen of Root.
+    TSelectionServer(xcb_connection_t* Connection, xcb_window_t Root);
+    // Leaves the window to the connection, which may be gone already.
+    ~TSelectionServer() = default;
+    TSelectionServer(const TSelectionServer&) = delete;
+    TSelectionServer& operator=(const TSelectionServer&) = delete;
+
+    // Takes the selection with Text as soon as the server has told the time (an event that
+    // Handle sees shortly).
+    void Offer(TText Text);
+    // Waiting for that event.
+    bool Offering() const { return bool(FOffered); }
+    bool Owns() const { return FOwned; }
+    const TText& Text() const { return FText; }
+    // Transfers in pieces that are still running.
+    bool Busy() const { return !FTransfers.empty(); }
+
+    // Handles Event if it concerns the selection or a running transfer; false leaves it to
+    // others. Requests from this connection's own windows are refused.
+    bool Handle(const xcb_generic_event_t& Event);
+    // When Expire should next run, while transfers are open.
+    std::optional<TClock::time_point> NextExpiry() const;
+    // Ends the transfers whose reader has taken no piece for a while.
+    void Expire(TClock::time_point Now);
+
+private:
+    struct TTransfer {
+        xcb_window_t Requestor;
+        xcb_atom_t Property;
+        xcb_atom_t Type;
+        TText Text;
+        std::size_t Sent;
+        TClock::time_point Expiry;
+    };
+    // A requestor's window, watched for as long as transfers to it run.
+    struct TWatch {
+        std::uint32_t OtherEvents; // what this connection selected on it before
+        int Transfers;
+    };
+    using TTransfers = std::vector<TTransfer>;
+
+    void Acquire(xcb_timestamp_t Time);
+    void Request(const xcb_selection_request_event_t& Event);
+    bool Convert(xcb_window_t Requestor, xcb_atom_t Target, xcb_atom_t Property);
+    bool ConvertMultiple(xcb_window_t Requestor, xcb_atom_t Property);
+    bool StartTransfer(xcb_window_t Requestor, xcb_atom_t Property, xcb_atom_t Type);
+    void NextPiece(TTransfers::iterator Transfer);
+    void End(TTransfers::iterator Transfer, bool WindowAlive);
+    void EndTransferTo(xcb_window_t Requestor, xcb_atom_t Property);
+    bool Watch(xcb_window_t Window);
+    void Unwatch(xcb_window_t Window, bool WindowAlive);
+    void Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, int Format,
+             std::size_t Count, const void* Data);
+    void Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property);
+    bool IsOwnWindow(xcb_window_t Window) const;
+    bool IsTextTarget(xcb_atom_t Target) const;
+    std::uint32_t ClientOf(xcb_window_t Window) const;
+
+    xcb_connection_t* FConnection;
+    xcb_window_t FWindow;
+    std::size_t FMaxPiece;
+    std::uint32_t FIdMask, FIdBase;
+    struct {
+        xcb_atom_t Clipboard, Targets, Timestamp, Multiple, SaveTargets, Incr, Null, Stamp, Text,
+            Utf8String, TextPlain, TextPlainUtf8;
+    } FAtoms{};
+    std::optional<TText> FOffered;
+    TText FText;
+    bool FOwned = false;
+    xcb_timestamp_t FTime = XCB_CURRENT_TIME;
+    TTransfers FTransfers;
+    std::map<xcb_window_t, TWatch> FWatched;
+};

@@ -1,0 +1,188 @@
+#include "DesktopTest.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    return Text.str();
+}
+
+// An X display that no server serves: none has its socket or lock.
+std::string UnservedDisplay() {
+    for (int N = 900;; ++N)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(N)) &&
+            !fs::exists("/tmp/.X" + std::to_string(N) + "-lock"))
+            return ":" + std::to_string(N);
+}
+
+// A compositor of its own for the session, weston without a screen, with its socket in
+// RuntimeDir.
+ChildProcess StartWeston(const DesktopTest& Test, const std::string& RuntimeDir,
+                         const std::string& Socket) {
+    ChildProcess::Options Start;
+    // The protocol log tells what the program's window asks of the compositor.
+    Start.Argv = {"weston",        "--backend=headless-backend.so", "--no-config",
+                  "--idle-time=0", "--logger-scopes=log,proto",     "--socket=" + Socket};
+    Start.Env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + Test.SessionDir() + "/home",
+                 "XDG_RUNTIME_DIR=" + RuntimeDir};
+    Start.StdoutPath = Start.StderrPath = Test.SessionDir() + "/weston.log";
+    ChildProcess Weston(Start);
+    // The socket is made last, once the compositor is ready.
+    if (!DesktopTest::WaitUntil(
+            [&] { return !Weston.Running() || fs::is_socket(RuntimeDir + "/" + Socket); }) ||
+        !Weston.Running())
+        throw std::runtime_error("weston did not start:\n" +
+                                 ReadText(Test.SessionDir() + "/weston.log"));
+    return Weston;
+}
+
+} // namespace
+
+// A session that offers both X (through Xwayland, as GNOME's does) and Wayland: the
+// program goes through X, where its window keeps what it promises, unless the user names
+// a platform or there is no X.
+class WaylandSession : public DesktopTest {
+protected:
+    void PrepareDesktop() override {
+        // A socket's path must be short, which the session's folder is not.
+        fs::remove_all(RuntimeDir);
+        fs::create_directory(RuntimeDir);
+        fs::permissions(RuntimeDir, fs::perms::owner_all);
+        Weston = StartWeston(*this, RuntimeDir, "lorem-wayland");
+        ProgramEnv = {"XDG_RUNTIME_DIR=" + RuntimeDir, "WAYLAND_DISPLAY=lorem-wayland",
+                      "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME"};
+    }
+    void TearDown() override {
+        DesktopTest::TearDown();
+        Weston.Stop();
+        fs::remove_all(RuntimeDir);
+    }
+
+    // Another start of the program in this session with the variables Vars, where "$X"
+    // stands for this session's X display and "$DEAD" for one that no server serves.
+    ChildProcess StartAgain(const std::vector<std::string>& Vars) {
+        ChildProcess::Options Start;
+        Start.Argv = {LOREM_FILLER_PROGRAM};
+        Start.Env = {"PATH=/usr/local/bin:/usr/bin:/bin",
+                     "HOME=" + SessionDir() + "/home",
+                     "LANG=C.UTF-8",
+                     "XDG_RUNTIME_DIR=" + RuntimeDir,
+                     "WAYLAND_DISPLAY=lorem-wayland",
+                     "XDG_SESSION_TYPE=wayland"};
+        for (std::string Var : Vars) {
+            if (const auto At = Var.find("$X"); At != std::string::npos)
+                Var.replace(At, 2, Display());
+            if (const auto At = Var.find("$DEAD"); At != std::string::npos)
+                Var.replace(At, 5, UnservedDisplay());
+            Start.Env.push_back(Var);
+        }
+        Start.StdoutPath = Start.StderrPath = SessionDir() + "/again.log";
+        return ChildProcess(Start);
+    }
+    // The compositor names in its protocol log the title of every window it is given.
+    bool OnWayland() const {
+        return ReadText(SessionDir() + "/weston.log").find("set_title(\"Lorem Filler\")") !=
+               std::string::npos;
+    }
+
+    const std::string RuntimeDir = "/tmp/lorem-wayland-" + std::to_string(getpid());
+    ChildProcess Weston;
+};
+
+TEST_F(WaylandSession, ShowsTheWindowThroughXOnTopAndCentred) {
+    EXPECT_TRUE(Viewable());
+    EXPECT_TRUE(Contains(Property("_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+    const Rect Whole = FrameRect();
+    const Rect Screen = ScreenRect();
+    EXPECT_NEAR(Whole.X + Whole.Width / 2.0, Screen.Width / 2.0, 0.5) << Whole;
+    EXPECT_NEAR(Whole.Y + Whole.Height / 2.0, Screen.Height / 2.0, 0.5) << Whole;
+    EXPECT_FALSE(OnWayland());
+}
+
+TEST_F(WaylandSession, RunsNativelyWhereTheUserSaysSoOrThereIsNoX) {
+    for (const std::vector<std::string>& Vars :
+         {std::vector<std::string>{"DISPLAY=$X", "QT_QPA_PLATFORM=wayland"},
+          std::vector<std::string>{}}) {
+        ChildProcess Again = StartAgain(Vars);
+        EXPECT_TRUE(WaitUntil([&] { return OnWayland() || !Again.Running(); }))
+            << Vars.size() << " variables";
+        EXPECT_TRUE(OnWayland()) << ReadText(SessionDir() + "/again.log");
+        Again.Stop();
+        std::filesystem::resize_file(SessionDir() + "/weston.log", 0);
+    }
+}
+
+// The user's choice of X stands even though Wayland would answer.
+TEST_F(WaylandSession, SaysSoWhenTheXServerTheUserNamesIsNotThere) {
+    ChildProcess Again = StartAgain({"DISPLAY=$DEAD", "QT_QPA_PLATFORM=xcb"});
+    const auto Status = Again.WaitFor(30s);
+    ASSERT_TRUE(Status.has_value());
+    EXPECT_EQ(*Status, 1);
+    EXPECT_TRUE(Contains(ReadText(SessionDir() + "/again.log"), "DISPLAY"));
+    EXPECT_FALSE(OnWayland());
+}
+
+// What a user sees on the terminal when the program cannot show its window: one line
+// that names the display and how to get one, and status 1.
+struct Unreachable {
+    const char* Name;
+    // Variables on top of PATH and HOME; "$X" stands for a display no server serves.
+    std::vector<std::string> Env;
+    std::vector<std::string> Said;
+};
+
+void PrintTo(const Unreachable& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class UnreachableDisplay : public testing::TestWithParam<Unreachable> {};
+
+TEST_P(UnreachableDisplay, SaysWhichInOneLineAndEndsWithStatusOne) {
+    const std::string Display = UnservedDisplay();
+    const fs::path Runtime =
+        fs::temp_directory_path() / ("lorem-runtime-" + std::to_string(getpid()));
+    fs::create_directories(Runtime);
+    fs::permissions(Runtime, fs::perms::owner_all);
+    std::vector<std::string> Env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + Runtime.string(),
+                                    "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + Runtime.string()};
+    for (std::string Var : GetParam().Env) {
+        if (const auto At = Var.find("$X"); At != std::string::npos)
+            Var.replace(At, 2, Display);
+        Env.push_back(Var);
+    }
+    const RunResult Result = RunTool({LOREM_FILLER_PROGRAM}, Env, 30s);
+    fs::remove_all(Runtime);
+
+    EXPECT_EQ(Result.Status, 1) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+    ASSERT_FALSE(Result.Err.empty());
+    EXPECT_EQ(Result.Err.find('\n'), Result.Err.size() - 1) << Result.Err;
+    EXPECT_TRUE(Contains(Result.Err, "xvfb-run -a"));
+    for (std::string Part : GetParam().Said) {
+        if (Part == "$X")
+            Part = Display;
+        EXPECT_TRUE(Contains(Result.Err, Part));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, UnreachableDisplay,
+    testing::Values(Unreachable{"NoDisplaySet", {}, {"DISPLAY is not set"}},
+                    Unreachable{"DeadX", {"DISPLAY=$X"}, {"$X", "DISPLAY"}},
+                    Unreachable{"DeadWayland",
+                                {"WAYLAND_DISPLAY=lorem-no-compositor", "XDG_SESSION_TYPE=wayland"},
+                                {"lorem-no-compositor", "WAYLAND_DISPLAY"}},
+                    Unreachable{"DeadXAndWayland",
+                                {"DISPLAY=$X", "WAYLAND_DISPLAY=lorem-no-compositor"},
+                                {"$X", "lorem-no-compositor"}},
+                    Unreachable{"NamedXDead", {"QT_QPA_PLATFORM=xcb", "DISPLAY=$X"}, {"$X"}}),
+    [](const testing::TestParamInfo<Unreachable>& Info) { return std::string(Info.param.Name); });

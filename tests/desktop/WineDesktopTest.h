@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DesktopSession.h"
+
+// Programs of the Windows build (preset windows, cross-built) on the test's desktop, under
+// Wine: a Wine prefix of the test's own (a copy of the one that the test wine_prefix_for_tests
+// makes once per run), one wineserver for the session and Wine's desktop process (explorer,
+// which also bridges the Windows clipboard to X's). Both outlive the programs, as a Windows
+// session does; when the test ends, nothing of Wine is left running. Without the Windows build
+// the tests skip, or fail where LOREM_REQUIRE_WINDOWS_BUILD is set (scripts/test sets it).
+class WineDesktopTest : public DesktopSession {
+protected:
+    void SetUp() override;
+    void StopSession() override;
+
+public:
+    // The path of a program in the Windows build tree, such as "tests/win32/clipboard_offer.exe".
+    static std::string WindowsProgram(const std::string& InBuild);
+    const std::string& Prefix() const { return FPrefix; }
+
+    // Starts Exe with Args and waits until its top-level window named WindowName is on
+    // screen, framed and focused.
+    void StartWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,
+                             const std::string& WindowName);
+    // Runs Exe with Args, which shows no window, to its end; its exit status.
+    int RunWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,
+                          std::chrono::milliseconds Timeout = 60s);
+
+private:
+    ChildProcess::Options WineStart(const std::string& Exe,
+                                    const std::vector<std::string>& Args) const;
+    void StartDesktopProcess();
+
+    std::string FPrefix;
+    ChildProcess FDesktop;
+};

@@ -1,0 +1,225 @@
+#include "ProgramOnX.h"
+
+#include "FillText.h"
+#include "SameText.h"
+#include "SourceText.h"
+#include "XClient.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+TProcess::TProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
+                   int KeepFd) {
+    std::vector<char*> Argv, Envp;
+    for (const std::string& A : Args)
+        Argv.push_back(const_cast<char*>(A.c_str()));
+    Argv.push_back(nullptr);
+    for (const std::string& E : Env)
+        Envp.push_back(const_cast<char*>(E.c_str()));
+    Envp.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    if (KeepFd >= 0) // a descriptor without close-on-exec is inherited as it is
+        fcntl(KeepFd, F_SETFD, 0);
+    if (posix_spawnp(&FPid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) != 0)
+        FPid = -1;
+    posix_spawn_file_actions_destroy(&Actions);
+}
+
+TProcess::~TProcess() {
+    if (FPid > 0) {
+        kill(FPid, SIGTERM);
+        waitpid(FPid, nullptr, 0);
+    }
+}
+
+bool TProcess::Running() {
+    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == FPid)
+        FPid = -1; // reaped: the number may soon be another process's
+    return FPid > 0;
+}
+
+std::vector<std::string> Environment(const std::string& Display) {
+    std::vector<std::string> Env;
+    for (char** E = environ; *E; ++E) {
+        const std::string Var = *E;
+        if (Var.rfind("DISPLAY=", 0) != 0 && Var.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            Var.rfind("WAYLAND_DISPLAY=", 0) != 0)
+            Env.push_back(Var);
+    }
+    Env.push_back("DISPLAY=" + Display);
+    return Env;
+}
+
+std::optional<std::string> Shell(const std::string& Command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
+    if (!Pipe)
+        return std::nullopt;
+    std::string Out;
+    std::vector<char> Buffer(1 << 20);
+    for (std::size_t Got; (Got = std::fread(Buffer.data(), 1, Buffer.size(), Pipe.get())) > 0;)
+        Out.append(Buffer.data(), Got);
+    const int Status = pclose(Pipe.release());
+    if (Status != 0)
+        return std::nullopt;
+    return Out;
+}
+
+double TMemoryProbe::Field(const char* Name) const {
+    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+    const std::string Prefix = std::string(Name) + ":";
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind(Prefix, 0) == 0)
+            return std::strtod(Line.c_str() + Prefix.size(), nullptr) * 1024.0;
+    return 0;
+}
+
+double TMemoryProbe::Reset() const {
+    std::ofstream("/proc/" + std::to_string(Pid) + "/clear_refs") << "5";
+    return Field("VmRSS");
+}
+
+std::size_t TMemoryProbe::Descriptors() const {
+    std::size_t Count = 0;
+    if (DIR* Dir = opendir(("/proc/" + std::to_string(Pid) + "/fd").c_str())) {
+        while (const dirent* Entry = readdir(Dir))
+            Count += Entry->d_name[0] != '.';
+        closedir(Dir);
+    }
+    return Count;
+}
+
+std::string TProgramOnX::Start() {
+    int Fds[2];
+    if (pipe2(Fds, O_CLOEXEC) != 0)
+        return "no pipe";
+    FServer = std::make_unique<TProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(Fds[1]), "-screen", "0",
+                                 "1280x1024x24", "-nolisten", "tcp"},
+        Environment(""), Fds[1]);
+    close(Fds[1]);
+    std::string Number;
+    pollfd Fd{Fds[0], POLLIN, 0};
+    char C;
+    while (poll(&Fd, 1, 20000) > 0 && read(Fds[0], &C, 1) == 1 && C != '\n')
+        Number += C;
+    close(Fds[0]);
+    if (FServer->Pid() < 0 || Number.empty())
+        return "Xvfb did not start";
+    FDisplay = ":" + Number;
+    setenv("DISPLAY", FDisplay.c_str(), 1);
+    return StartProgram();
+}
+
+std::string TProgramOnX::StartProgram() {
+    FProgram =
+        std::make_unique<TProcess>(std::vector<std::string>{LOREM_PROGRAM}, Environment(FDisplay));
+    const auto Window = Shell("timeout 30 xdotool search --sync --name '^Lorem Filler$'");
+    if (!Window || Window->empty())
+        return "the window did not appear";
+    FWindow = Window->substr(0, Window->find('\n'));
+    return {};
+}
+
+std::string TProgramOnX::Generate(std::int32_t Amount) {
+    TXClient Client(FDisplay);
+    const xcb_window_t Before = Client.OwnerOf("CLIPBOARD");
+    // Type the amount into its box and click Generate, as a user would.
+    if (!Shell("xdotool mousemove --window " + FWindow + " 108 72 click 1 sleep 0.2 key ctrl+a " +
+               "type " + std::to_string(Amount)))
+        return "could not type the amount";
+    RssBeforeGenerate = Memory().Reset();
+    if (!Shell("xdotool mousemove --window " + FWindow + " 276 28 click 1"))
+        return "could not click Generate";
+    for (int Tries = 0; Tries < 300; ++Tries) {
+        const xcb_window_t Owner = Client.OwnerOf("CLIPBOARD");
+        if (Owner != XCB_NONE && Owner != Before && Client.OwnerAnswers(std::chrono::seconds(5))) {
+            PeakOfGenerate = Memory().Peak();
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "the clipboard was not taken";
+}
+
+double TProgramOnX::TimeExit() {
+    if (!Shell("xdotool mousemove --window " + FWindow + " 357 78 sleep 0.3"))
+        return -1;
+    const auto Start = std::chrono::steady_clock::now();
+    if (!Shell("xdotool click 1"))
+        return -1;
+    while (FProgram->Running())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+void TProgramOnX::Stop() {
+    FProgram.reset();
+    FServer.reset();
+}
+
+std::pair<int, int> TProgramOnX::Origin() const {
+    const std::string Info = Shell("xwininfo -id " + FWindow).value_or("");
+    const auto Number = [&](const std::string& Key) {
+        const auto At = Info.find(Key);
+        return At == std::string::npos ? 0 : std::atoi(Info.c_str() + At + Key.size());
+    };
+    return {Number("Absolute upper-left X:"), Number("Absolute upper-left Y:")};
+}
+
+std::string TProgramOnX::Picture(int X, int Y, int Width, int Height) const {
+    const auto [Left, Top] = Origin();
+    std::ostringstream Crop;
+    Crop << Width << "x" << Height << "+" << Left + X << "+" << Top + Y;
+    return Shell("import -window root -crop " + Crop.str() + " ppm:-").value_or("");
+}
+
+void TProgramOnX::SaveScreen() const {
+    const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string Name = std::string(Info->test_suite_name()) + "." + Info->name();
+    for (char& C : Name)
+        if (C == '/')
+            C = '_';
+    Shell("import -window root '" LOREM_TEST_OUTPUT "/" + Name + ".png'");
+}
+
+void TLargeTextTest::SetUpTestSuite() {
+    Error = Session.Start();
+    if (Error.empty())
+        Error = Session.Generate(Amount);
+}
+
+void TLargeTextTest::SetUp() {
+    if (!Error.empty())
+        FAIL() << Error;
+}
+
+void TLargeTextTest::TearDown() {
+    if (HasFailure())
+        Session.SaveScreen();
+}
+
+const String& TLargeTextTest::Expected() {
+    static const String Text = GenerateFillText(SourceText, Amount);
+    return Text;
+}
+
+testing::AssertionResult TLargeTextTest::Whole(std::optional<std::string_view> Got) {
+    if (!Got)
+        return testing::AssertionFailure() << "nothing was read";
+    return SameText(*Got, Expected().View());
+}

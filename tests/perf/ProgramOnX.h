@@ -1,0 +1,100 @@
+#pragma once
+
+// The built program on an X server of its own (no window manager), with a text generated the way
+// a user does it: type the amount into its box, click Generate.
+
+#include "String.h"
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A child process, stopped and reaped when this goes.
+class TProcess {
+public:
+    TProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
+             int KeepFd = -1);
+    ~TProcess();
+    TProcess(const TProcess&) = delete;
+    TProcess& operator=(const TProcess&) = delete;
+    pid_t Pid() const { return FPid; }
+    bool Running();
+
+private:
+    pid_t FPid = -1;
+};
+
+// This process's environment for a program on Display.
+std::vector<std::string> Environment(const std::string& Display);
+
+// Runs a shell command on the test's display; its standard output, or nothing if it failed.
+std::optional<std::string> Shell(const std::string& Command);
+
+// The program's memory and descriptors, as any other process can read them.
+struct TMemoryProbe {
+    pid_t Pid;
+    double Field(const char* Name) const;
+    // Starts the peak afresh; returns what is resident now.
+    double Reset() const;
+    double Peak() const { return Field("VmHWM"); }
+    std::size_t Descriptors() const;
+};
+
+class TProgramOnX {
+public:
+    // Starts the server and the program; what went wrong, or nothing.
+    std::string Start();
+    // Starts the program again on the same server, after it ended.
+    std::string StartProgram();
+    // Types Amount and clicks Generate; waits until the program owns the clipboard.
+    std::string Generate(std::int32_t Amount);
+    // Clicks Exit; the seconds from the click (with the start of the tool that clicks) until
+    // the program's process has ended, or a negative number if it could not be clicked.
+    double TimeExit();
+    void Stop();
+
+    const std::string& Display() const { return FDisplay; }
+    pid_t Pid() const { return FProgram ? FProgram->Pid() : -1; }
+    bool Running() const { return FProgram && FProgram->Running(); }
+    // The program's window, as an X id in decimal.
+    const std::string& Window() const { return FWindow; }
+    TMemoryProbe Memory() const { return {Pid()}; }
+    // Where the window's client area is on the screen.
+    std::pair<int, int> Origin() const;
+    // The pixels of part of the window, for telling whether it changed.
+    std::string Picture(int X, int Y, int Width, int Height) const;
+    // A picture of the screen under the test's output folder, named after the running test.
+    void SaveScreen() const;
+
+    double RssBeforeGenerate = 0;
+    double PeakOfGenerate = 0;
+
+private:
+    std::unique_ptr<TProcess> FServer, FProgram;
+    std::string FDisplay, FWindow;
+};
+
+// One X server and one program for the tests of a process, with 10^8 characters generated once.
+class TLargeTextTest : public testing::Test {
+protected:
+    static constexpr std::int32_t Amount = 100000000;
+
+    static void SetUpTestSuite();
+    static void TearDownTestSuite() { Session.Stop(); }
+    void SetUp() override;
+    void TearDown() override;
+
+    static const String& Expected();
+    // Whether Got is the whole generated text.
+    static testing::AssertionResult Whole(std::optional<std::string_view> Got);
+
+    static inline TProgramOnX Session;
+    static inline std::string Error;
+};
