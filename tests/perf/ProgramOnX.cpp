@@ -103,10 +103,19 @@ std::size_t TMemoryProbe::Descriptors() const {
     return Count;
 }
 
+// Xvfb picks a free display itself, but two servers starting at once can both pick the
+// same one, and then one of them gives up: that one is started again.
 std::string TProgramOnX::Start() {
+    for (int Attempt = 0; Attempt < 3; ++Attempt)
+        if (StartServer())
+            return StartProgram();
+    return "Xvfb did not start";
+}
+
+bool TProgramOnX::StartServer() {
     int Fds[2];
     if (pipe2(Fds, O_CLOEXEC) != 0)
-        return "no pipe";
+        return false;
     FServer = std::make_unique<TProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(Fds[1]), "-screen", "0",
                                  "1280x1024x24", "-nolisten", "tcp"},
@@ -118,11 +127,13 @@ std::string TProgramOnX::Start() {
     while (poll(&Fd, 1, 20000) > 0 && read(Fds[0], &C, 1) == 1 && C != '\n')
         Number += C;
     close(Fds[0]);
-    if (FServer->Pid() < 0 || Number.empty())
-        return "Xvfb did not start";
+    if (FServer->Pid() < 0 || Number.empty()) {
+        FServer.reset();
+        return false;
+    }
     FDisplay = ":" + Number;
     setenv("DISPLAY", FDisplay.c_str(), 1);
-    return StartProgram();
+    return true;
 }
 
 std::string TProgramOnX::StartProgram() {

@@ -77,6 +77,8 @@ public:
     double PeakOfGenerate = 0;
 
 private:
+    bool StartServer();
+
     std::unique_ptr<TProcess> FServer, FProgram;
     std::string FDisplay, FWindow;
 };

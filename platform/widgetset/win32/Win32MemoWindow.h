@@ -1,0 +1,132 @@
+#pragma once
+
+// The memo of the Windows program: a read-only text box for texts of any size, a window class
+// of this program's own that hosts a TMemoModel and draws it with GDI. (An EDIT control wraps
+// a paragraph in time that grows with the square of its length: minutes for a million
+// characters.) The text is the caller's String, shared and never copied; the model lays it
+// out and keeps the caret and selection, and this window draws what it says, keeps the scroll
+// bars and turns the window's messages into the model's commands.
+//
+// Other programs and assistive tools read the whole text with WM_GETTEXTLENGTH and WM_GETTEXT
+// (one character per byte, in the ANSI code page, as the clipboard has it). The window also
+// takes WM_SETFONT and WM_GETFONT, as the system's controls do. Tab, Enter and Escape are left
+// to the dialog manager (WM_GETDLGCODE); keys the memo does not act on go to DefWindowProc.
+
+#include "MemoModel.h"
+#include "String.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+class TWin32MemoWindow {
+public:
+    // Creates the window, a child of Parent unless Parent is null, at Bounds (in Parent's client
+    // coordinates). Style takes WS_VISIBLE, WS_DISABLED, WS_TABSTOP, WS_VSCROLL, and WS_HSCROLL
+    // for lines that run past the edge without word wrap; ExStyle WS_EX_CLIENTEDGE for the
+    // sunken edge. A scroll bar stays shown, disabled while the whole text fits. Raises
+    // std::system_error when the window cannot be made.
+    TWin32MemoWindow(HWND Parent, DWORD Style, DWORD ExStyle = 0, const RECT& Bounds = {});
+    // Destroys the window, unless its parent already did.
+    ~TWin32MemoWindow();
+    TWin32MemoWindow(const TWin32MemoWindow&) = delete;
+    TWin32MemoWindow& operator=(const TWin32MemoWindow&) = delete;
+
+    // Null once the window is destroyed.
+    HWND Handle() const { return FHandle; }
+    // The memo of a window of this class, else null.
+    static TWin32MemoWindow* FromHandle(HWND Window);
+
+    // A press and release of the left button inside the text, selecting or not. Called from
+    // the window procedure, which lets no exception out: one that reaches it ends in the
+    // system's error sound.
+    std::function<void()> Clicked;
+
+    // Shares Text; clears the selection and goes back to the top.
+    void SetText(const String& Text);
+    const String& Text() const { return FText; }
+
+    void SetWordWrap(bool Value);
+    bool WordWrap() const { return FModel.WordWrap(); }
+    // The memo never changes its text, typed to or not: read-only is kept for the caller.
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+    bool ReadOnly() const { return FReadOnly; }
+    // The font is the caller's and must outlive its use here; null is the system's GUI font.
+    void SetFont(HFONT Font);
+    HFONT Font() const { return FFont; }
+    // The background: a colour of its own, or a system colour (COLOR_WINDOW, the default, or
+    // COLOR_BTNFACE...) that follows the user's settings.
+    void SetColor(COLORREF Color);
+    void SetSystemColor(int Index);
+
+    void SelectAll();
+    // Selects Length bytes from Start (both clamped to the text); the caret goes to the end.
+    void Select(TMemoPos Start, TMemoPos Length);
+    TMemoPos SelStart() const { return FModel.SelStart(); }
+    TMemoPos SelLength() const { return FModel.SelLength(); }
+    TMemoPos CaretPos() const { return FModel.CaretPos(); }
+    // The selection: the text itself when all of it is selected, else a part that shares its
+    // characters.
+    String SelText() const;
+    // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
+    // Raises std::system_error when the clipboard cannot be had.
+    void CopyToClipboard() const;
+
+    // What is on screen: the start of each line shown (the last one may be cut off at the
+    // bottom), the first one's start and the end of the last fully shown line; and where an
+    // offset is drawn in client coordinates (empty when it is not on screen). A hidden memo
+    // answers from a layout made for the question and stays as it was.
+    std::vector<TMemoPos> VisibleLineStarts() const;
+    TMemoPos TopOffset() const;
+    TMemoPos VisibleEnd() const;
+    RECT OffsetRect(TMemoPos Offset) const;
+
+private:
+    static ATOM WindowClass();
+    static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
+    template <class F> auto Ask(F Question) const;
+
+    void LayOut();
+    void Invalidated();
+    void Changed();
+    void UpdateMetrics();
+    void SyncScrollBars();
+    void CreateOwnCaret();
+    void UpdateCaret();
+    HFONT CurrentFont() const;
+    COLORREF Background() const;
+
+    void Paint(HDC Dc, const RECT& Area);
+    void OnPaint();
+    bool OnKeyDown(WPARAM Key);
+    void OnVScroll(int Action);
+    void OnHScroll(int Action);
+    void OnMouseWheel(int Delta);
+    void OnButtonDown(TMemoPoint Point, bool Shift);
+    void OnButtonUp(TMemoPoint Point);
+    void DragTo(TMemoPoint Point);
+    void EndDrag();
+    void OnContextMenu(LPARAM ScreenPos);
+    LRESULT OnGetText(std::size_t Room, wchar_t* Buffer) const;
+
+    HWND FHandle = nullptr;
+    String FText;
+    TMemoModel FModel;
+    bool FReadOnly = true;
+
+    HFONT FFont = nullptr;
+    // The advance of each byte's character in whole pixels, as the text is drawn with them.
+    int FAdvances[256] = {};
+    bool FOwnColor = false;
+    COLORREF FColor = 0;
+    int FSystemColor = COLOR_WINDOW;
+
+    bool FTracking = false; // the vertical bar's thumb is being dragged
+    bool FDragging = false;
+    bool FDragTimer = false;
+    TMemoPoint FDragPos;
+    bool FHasCaret = false;
+    bool FCaretShown = false;
+};
