@@ -291,6 +291,10 @@ void TWin32Control::ApplyFont(HFONT Font) {
 
 void TWin32Control::UseColor(TColor Value) {
     FColor = Value;
+    ApplyColor(Value);
+}
+
+void TWin32Control::ApplyColor(TColor) {
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 

@@ -83,6 +83,7 @@ protected:
     virtual void ApplyFont(HFONT Font);
     virtual void ApplyEnabled(bool Value);
     virtual void ApplyCaption(const String& Value);
+    virtual void ApplyColor(TColor Value);
 
     // The answer to a WM_CTLCOLOR... message for one of the control's windows: the face
     // and text colours of the system for its colour.

@@ -77,32 +77,44 @@ bool TWin32CheckBox::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESUL
     return TWin32Control::Notified(Message, WParam, LParam, Result);
 }
 
-// For now an edit control of the system's holds the memo's text.
+TWin32MemoHolder::TWin32MemoHolder()
+    : FMemo(Win32WidgetSet().ParkingWindow(), WS_TABSTOP | WS_CLIPSIBLINGS) {}
+
 TWin32Memo::TWin32Memo(TWSMemoEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"EDIT", ES_MULTILINE | ES_READONLY | WS_TABSTOP))
-    , FMemoEvents(Events) {}
-
-void TWin32Memo::SetText(const String& Value) {
-    FText = Value;
-    SetWindowTextA(FWindow, Value.ToStdString().c_str());
-}
-
-void TWin32Memo::SelectAll() {
-    SendMessageW(FWindow, EM_SETSEL, 0, -1);
+    : TWin32Handle(Events, FMemo.Handle()) {
+    FMemo.Clicked = [&Events] { Events.Clicked(); };
+    FMemo.CopyRequested = [&Events] { Events.CopyRequested(); };
 }
 
 TWSMemo::TSelection TWin32Memo::Selection() const {
-    DWORD Start = 0, End = 0;
-    SendMessageW(FWindow, EM_GETSEL, WPARAM(&Start), LPARAM(&End));
-    return {Start, End - Start};
+    return {std::size_t(FMemo.SelStart()), std::size_t(FMemo.SelLength())};
 }
 
-void TWin32Memo::SetReadOnly(bool) {}
-void TWin32Memo::SetWordWrap(bool) {}
-void TWin32Memo::SetScrollBars(TScrollStyle) {}
-void TWin32Memo::SetBorderStyle(TBorderStyle) {}
+namespace {
 
-bool TWin32Memo::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
-                               LRESULT& Result) {
-    return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+// Switches Style on or off in the window's style (Extended: its extended style), and has
+// the frame drawn anew.
+void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
+    const int Which = Extended ? GWL_EXSTYLE : GWL_STYLE;
+    const auto Now = DWORD(GetWindowLongPtrW(Window, Which));
+    SetWindowLongPtrW(Window, Which, LONG_PTR(On ? Now | Style : Now & ~Style));
+    SetWindowPos(Window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+} // namespace
+
+void TWin32Memo::SetScrollBars(TScrollStyle Value) {
+    SetStyle(FWindow, false, WS_VSCROLL, Value == ssVertical || Value == ssBoth);
+    SetStyle(FWindow, false, WS_HSCROLL, Value == ssHorizontal || Value == ssBoth);
+    // The bars show the text's place again.
+    FMemo.SetWordWrap(FMemo.WordWrap());
+}
+
+void TWin32Memo::ApplyColor(TColor Value) {
+    FMemo.SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
+}
+
+void TWin32Memo::SetBorderStyle(TBorderStyle Value) {
+    SetStyle(FWindow, true, WS_EX_CLIENTEDGE, Value != bsNone);
 }

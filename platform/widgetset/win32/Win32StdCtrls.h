@@ -3,6 +3,7 @@
 // Inside the Win32 widget set only: labels, push buttons, check boxes and memos.
 
 #include "Win32Handle.h"
+#include "Win32MemoWindow.h"
 
 // A static text that takes the clicks on itself.
 class TWin32Label : public TWin32Handle<TWSControl> {
@@ -41,25 +42,29 @@ private:
     bool FChecked = false;
 };
 
-class TWin32Memo : public TWin32Handle<TWSMemo> {
+// The memo window made first, so that the handle can take its window.
+struct TWin32MemoHolder {
+    TWin32MemoHolder();
+    TWin32MemoWindow FMemo;
+};
+
+// The memo window of our own (Win32MemoWindow.h), which the user copies from through the
+// front end.
+class TWin32Memo : private TWin32MemoHolder, public TWin32Handle<TWSMemo> {
 public:
     explicit TWin32Memo(TWSMemoEvents& Events);
 
-    void SetText(const String& Value) override;
-    void SelectAll() override;
+    void SetText(const String& Value) override { FMemo.SetText(Value); }
+    void SelectAll() override { FMemo.SelectAll(); }
     TSelection Selection() const override;
-    void SetReadOnly(bool Value) override;
-    void SetWordWrap(bool Value) override;
+    void SetReadOnly(bool Value) override { FMemo.SetReadOnly(Value); }
+    void SetWordWrap(bool Value) override { FMemo.SetWordWrap(Value); }
     void SetScrollBars(TScrollStyle Value) override;
     void SetBorderStyle(TBorderStyle Value) override;
 
     HWND TabStop() const override { return FWindow; }
 
 protected:
-    bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
-                       LRESULT& Result) override;
-
-private:
-    TWSMemoEvents& FMemoEvents;
-    String FText;
+    // A memo is a page of text unless it says otherwise.
+    void ApplyColor(TColor Value) override;
 };
