@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, HoldingAnArrowButtonRepeatsTheStep) {
     const int Released = Form->edtAmount->Value();
     for (std::size_t I = 1; I < Seen.size(); ++I)
         EXPECT_EQ(Seen[I], Seen[I - 1] + 1);
-    PumpUntil([] { return false; }); // a while: no step comes after the release
+    PumpFor(20); // no step comes after the release
     EXPECT_EQ(Form->edtAmount->Value(), Released);
 }
 

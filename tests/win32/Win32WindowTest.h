@@ -27,14 +27,19 @@ inline void Pump() {
 }
 
 // Handles messages until Done() or some seconds have passed.
-inline bool PumpUntil(const std::function<bool()>& Done) {
-    for (int Round = 0; Round < 400; ++Round) {
+inline bool PumpUntil(const std::function<bool()>& Done, int Rounds = 400) {
+    for (int Round = 0; Round < Rounds; ++Round) {
         Pump();
         if (Done())
             return true;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 25, QS_ALLINPUT);
     }
     return Done();
+}
+
+// Handles messages for a while, Rounds times 25 ms.
+inline void PumpFor(int Rounds) {
+    PumpUntil([] { return false; }, Rounds);
 }
 
 // The outer window of a control.
