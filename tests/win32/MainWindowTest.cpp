@@ -4,6 +4,7 @@
 #include "SourceText.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace {
@@ -435,6 +436,32 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
 }
 
+// The largest amount, with the memory for it: the text is shown, and the clipboard is offered
+// it without a copy. (Wine ends a program that puts a block of 2 GiB or more on the clipboard,
+// so the text must not be rendered until another program asks for it.)
+TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
+    std::vector<String> Boxes;
+    Application->OnShowMessageBox = [&](const String&, const String& Text) {
+        Boxes.push_back(Text);
+    };
+    Form->edtAmount->SetValue(2147483647);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    Pump();
+    if (!Boxes.empty()) {
+        // A machine without the memory shows the error box.
+        EXPECT_EQ(Boxes, std::vector<String>{"Out of memory."});
+        EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 0);
+    } else {
+        EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 2147483647);
+        EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
+        // One text: the two memos', their windows' and the clipboard's offer.
+        EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 5);
+    }
+    Form->edtAmount->SetValue(500);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    EXPECT_TRUE(ReadText() == Fill(500).View());
+}
+
 // What the error box showed, read while it is up.
 struct TShownBox {
     HWND Owner = nullptr;
@@ -502,6 +529,101 @@ TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
         EXPECT_EQ(GetForegroundWindow(), Window);
         EXPECT_EQ(GetFocus(), W(Form->cbxAllwaysTop));
         EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
+    }
+}
+
+struct CopyCase {
+    const char* What;
+    std::vector<Keystroke> Select; // in the display, from the start of its text
+    std::size_t Length;            // of the text copied, from its start
+};
+
+// The user's copy from the display goes through the front end, which puts the selection on
+// the clipboard.
+TEST_F(MainWindowTest, TheUsersCopyFromTheDisplayPutsTheSelectionOnTheClipboard) {
+    const CopyCase Cases[] = {
+        {"Ctrl+A", {{'A', mCtrl}}, 500},
+        {"Shift+Right three times",
+         {{VK_RIGHT, mShift}, {VK_RIGHT, mShift}, {VK_RIGHT, mShift}},
+         3},
+    };
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    for (const auto& [What, Select, Length] : Cases) {
+        SCOPED_TRACE(What);
+        CopyElsewhere("other");
+        SetFocus(W(Form->mmoLorem));
+        Press(VK_HOME, mCtrl);
+        for (const Keystroke& K : Select)
+            Press(K.Key, K.Mods);
+        Press('C', mCtrl);
+        EXPECT_TRUE(ReadText() == Fill(500).View().substr(0, Length));
+    }
+}
+
+TEST_F(MainWindowTest, ACopyThatFailsShowsTheErrorBoxAndTheProgramCarriesOn) {
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    std::vector<String> Boxes;
+    Application->OnShowMessageBox = [&](const String&, const String& Text) {
+        Boxes.push_back(Text);
+    };
+    // Another program holds the clipboard open.
+    HANDLE Opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE Release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE Holder = CreateThread(
+        nullptr, 0,
+        [](void* Events) -> DWORD {
+            auto* Handles = static_cast<HANDLE*>(Events);
+            OpenClipboard(nullptr);
+            SetEvent(Handles[0]);
+            WaitForSingleObject(Handles[1], INFINITE);
+            CloseClipboard();
+            return 0;
+        },
+        std::array<HANDLE, 2>{Opened, Release}.data(), 0, nullptr);
+    WaitForSingleObject(Opened, INFINITE);
+    SetFocus(W(Form->mmoLorem));
+    Press('A', mCtrl);
+    Press('C', mCtrl);
+    SetEvent(Release);
+    WaitForSingleObject(Holder, INFINITE);
+    for (HANDLE H : {Opened, Release, Holder})
+        CloseHandle(H);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].View().rfind("Cannot open clipboard", 0), 0u) << Boxes[0].View();
+    // The program carries on: the next copy goes to the clipboard.
+    Press('C', mCtrl);
+    EXPECT_TRUE(ReadText() == Fill(500).View());
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+Layout::TBox Scaled(const Layout::TBox& Box, int Dpi) {
+    return {MulDiv(Box.Left, Dpi, 96), MulDiv(Box.Top, Dpi, 96), MulDiv(Box.Width, Dpi, 96),
+            MulDiv(Box.Height, Dpi, 96)};
+}
+
+// Moved to a monitor of other pixels per inch, the window lays itself out for them: its
+// client area, its controls and their fonts grow with them, and come back. (The sizes fit the
+// screen of Wine's null display driver, to which a window larger than it is cut.)
+TEST_F(MainWindowTest, TheWindowFollowsThePixelsPerInchOfItsMonitor) {
+    for (int Dpi : {144, 120, 96}) {
+        SCOPED_TRACE(Dpi);
+        RECT Suggested = WindowRect(W(Form));
+        SendMessageW(W(Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), LPARAM(&Suggested));
+        RECT Client;
+        GetClientRect(W(Form), &Client);
+        EXPECT_EQ(Client.right, MulDiv(Layout::ClientWidth, Dpi, 96));
+        EXPECT_EQ(Client.bottom, MulDiv(Layout::ClientHeight, Dpi, 96));
+        for (const auto& [Name, Parent, Box] : Layout::Controls)
+            EXPECT_EQ(BoxInParent(W(Control(Name))), Scaled(Box, Dpi)) << Name;
+        for (int I = 0; I < 5; ++I)
+            EXPECT_EQ(BoxInParent(Preset(Form->RadioGroup1, I)),
+                      Scaled(Layout::PresetCells[I], Dpi));
+        LOGFONTW Font{};
+        GetObjectW(HGDIOBJ(SendMessageW(W(Form->btnGenerate), WM_GETFONT, 0, 0)), sizeof Font,
+                   &Font);
+        EXPECT_EQ(Font.lfHeight, MulDiv(-11, Dpi, 96));
+        GetObjectW(HGDIOBJ(SendMessageW(W(Form->Label2), WM_GETFONT, 0, 0)), sizeof Font, &Font);
+        EXPECT_EQ(Font.lfHeight, MulDiv(-16, Dpi, 96));
     }
 }
 

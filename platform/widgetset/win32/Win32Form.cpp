@@ -57,11 +57,23 @@ void TWin32Form::SetBounds(const TRect& Bounds) {
 
 void TWin32Form::ApplySize() {
     const TWin32WidgetSet& Set = Win32WidgetSet();
-    RECT Frame{0, 0, Set.Scale(FClientWidth), Set.Scale(FClientHeight)};
+    const int Width = Set.Scale(FClientWidth), Height = Set.Scale(FClientHeight);
+    RECT Frame{0, 0, Width, Height};
     AdjustWindowRectExForDpi(&Frame, DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)), FALSE,
                              DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE)), UINT(Set.Dpi()));
-    SetWindowPos(FWindow, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SIZE Size{Frame.right - Frame.left, Frame.bottom - Frame.top};
+    // The frame the system draws may differ from the one it reckons with (Wine draws it at
+    // the system's pixels per inch), so the client area is measured and the size corrected.
+    for (int Try = 0; Try < 2; ++Try) {
+        SetWindowPos(FWindow, nullptr, 0, 0, Size.cx, Size.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT Client;
+        GetClientRect(FWindow, &Client);
+        if (Client.right == Width && Client.bottom == Height)
+            break;
+        Size.cx += Width - Client.right;
+        Size.cy += Height - Client.bottom;
+    }
 }
 
 void TWin32Form::SetBorderStyle(TBorderStyle Value) {

@@ -1,6 +1,7 @@
 #include "Win32Spin.h"
 
 #include "Win32String.h"
+#include "Win32WidgetSet.h"
 
 #include <commctrl.h>
 
@@ -35,7 +36,7 @@ void TWin32SpinEdit::FocusByTab() {
 void TWin32SpinEdit::ApplyBounds(const RECT& Pixels) {
     TWin32Control::ApplyBounds(Pixels);
     const int Width = Pixels.right - Pixels.left, Height = Pixels.bottom - Pixels.top;
-    const int Arrows = GetSystemMetrics(SM_CXVSCROLL);
+    const int Arrows = GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(Win32WidgetSet().Dpi()));
     SetWindowPos(FEdit, nullptr, 0, 0, Width - Arrows, Height, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(FArrows, nullptr, Width - Arrows, 0, Arrows, Height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
