@@ -1,5 +1,7 @@
 #include "WindowTest.h"
 
+#include "AboutText.h"
+
 #include "../unit/MemoryRegistry.h"
 #include "Shell.h"
 
@@ -32,31 +34,7 @@ TEST_F(AboutViewTest, ShowsTheTitleTheNoteAndTheVersion) {
     EXPECT_EQ(Form->Label2->Caption(), "Lorem Filler");
     EXPECT_TRUE(Form->btnURL->Caption().View().starts_with("Visit: "));
     EXPECT_FALSE(Form->Memo1->Enabled());
-    const std::string_view Lines[] = {
-        "Lorem Filler is just a very small program to produce some well known ",
-        "lorem ipsum text. ",
-        "",
-        "Select how many characters (=bytes) you want and press 'Generate...\". ",
-        "The characters will also be copied to the Windows Clipboard and are ready ",
-        "to be pasted to your destination.",
-        "",
-        "", // the credit line: checked for presence only
-        "",
-        "Version 1.0.0.0 / June 20th, 2008",
-        "",
-    };
-    std::string_view Text = Form->Memo1->Text().View();
-    for (std::size_t I = 0; I < std::size(Lines); ++I) {
-        const std::size_t End = Text.find('\n');
-        ASSERT_NE(End, std::string_view::npos) << "line " << I + 1 << " is missing";
-        if (I == 7) {
-            EXPECT_FALSE(Text.substr(0, End).empty());
-        } else {
-            EXPECT_EQ(Text.substr(0, End), Lines[I]) << "line " << I + 1;
-        }
-        Text.remove_prefix(End + 1);
-    }
-    EXPECT_TRUE(Text.empty());
+    EXPECT_TRUE(About::IsTheText(Form->Memo1->Text().View()));
 }
 
 TEST_F(AboutViewTest, AClickOnTheTextOrThePanelReturnsWithEverythingAsItWas) {

@@ -28,9 +28,9 @@ bool TWin32SpeedButton::AccessKeyPressed() {
 }
 
 void TWin32SpeedButton::Paint(HDC Dc) {
+    EraseFace(Dc);
     RECT Client;
     GetClientRect(FWindow, &Client);
-    PaintFace(Dc, Client);
     const bool Pressed = FDown && FInside;
     if (!FFlat)
         DrawFrameControl(Dc, &Client, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0));

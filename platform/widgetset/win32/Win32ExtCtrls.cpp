@@ -15,13 +15,9 @@ void TWin32Panel::SetBevelOuter(TBevelCut Value) {
 bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
     switch (Message) {
-    case WM_ERASEBKGND: {
-        RECT Client;
-        GetClientRect(FWindow, &Client);
-        PaintFace(reinterpret_cast<HDC>(WParam), Client);
-        Result = 1;
+    case WM_ERASEBKGND:
+        Result = EraseFace(reinterpret_cast<HDC>(WParam));
         return true;
-    }
     case WM_PAINT: {
         PAINTSTRUCT Paint;
         HDC Dc = BeginPaint(FWindow, &Paint);
@@ -41,15 +37,9 @@ bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
         EndPaint(FWindow, &Paint);
         return true;
     }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (TrackClick(Window, Message, LParam))
-            FEvents.Clicked();
-        return true;
     default:
-        return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+        return TakeClicks(Window, Message, LParam) ||
+               TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
     }
 }
 
@@ -134,10 +124,7 @@ bool TWin32RadioGroup::HandleMessage(HWND Window, UINT Message, WPARAM WParam, L
                                      LRESULT& Result) {
     // The box draws its frame and caption only; the face inside is ours to fill.
     if (Window == FWindow && Message == WM_ERASEBKGND) {
-        RECT Client;
-        GetClientRect(FWindow, &Client);
-        PaintFace(reinterpret_cast<HDC>(WParam), Client);
-        Result = 1;
+        Result = EraseFace(reinterpret_cast<HDC>(WParam));
         return true;
     }
     if (Window == FWindow && Message == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {

@@ -145,13 +145,9 @@ bool TWin32Form::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM 
             SetFocus(Back ? FSavedFocus : FWindow);
         }
         return true;
-    case WM_ERASEBKGND: {
-        RECT Client;
-        GetClientRect(FWindow, &Client);
-        PaintFace(reinterpret_cast<HDC>(WParam), Client);
-        Result = 1;
+    case WM_ERASEBKGND:
+        Result = EraseFace(reinterpret_cast<HDC>(WParam));
         return true;
-    }
     case WM_DPICHANGED:
         DpiChanged(HIWORD(WParam), *reinterpret_cast<const RECT*>(LParam));
         return true;

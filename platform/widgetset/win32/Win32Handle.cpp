@@ -309,9 +309,12 @@ LRESULT TWin32Control::ControlColor(HDC Dc, UINT Message) const {
     return reinterpret_cast<LRESULT>(GetSysColorBrush(Face));
 }
 
-void TWin32Control::PaintFace(HDC Dc, const RECT& Area) const {
-    FillRect(Dc, &Area,
+LRESULT TWin32Control::EraseFace(HDC Dc) const {
+    RECT Client;
+    GetClientRect(FWindow, &Client);
+    FillRect(Dc, &Client,
              GetSysColorBrush(EffectiveColor() == clWindow ? COLOR_WINDOW : COLOR_BTNFACE));
+    return 1;
 }
 
 bool TWin32Control::TrackClick(HWND Window, UINT Message, LPARAM LParam) {
@@ -334,6 +337,20 @@ bool TWin32Control::TrackClick(HWND Window, UINT Message, LPARAM LParam) {
     case WM_CAPTURECHANGED:
         FPressed = false;
         return false;
+    default:
+        return false;
+    }
+}
+
+bool TWin32Control::TakeClicks(HWND Window, UINT Message, LPARAM LParam) {
+    switch (Message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (TrackClick(Window, Message, LParam))
+            FEvents.Clicked();
+        return true;
     default:
         return false;
     }

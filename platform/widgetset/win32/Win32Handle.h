@@ -88,11 +88,15 @@ protected:
     // The answer to a WM_CTLCOLOR... message for one of the control's windows: the face
     // and text colours of the system for its colour.
     LRESULT ControlColor(HDC Dc, UINT Message) const;
-    // Fills Area of Dc with the control's face.
-    void PaintFace(HDC Dc, const RECT& Area) const;
+    // Fills the outer window's client area with the control's face, as WM_ERASEBKGND
+    // asks; returns the answer to it.
+    LRESULT EraseFace(HDC Dc) const;
     // A press and release of the left button inside Window, from its mouse messages;
     // true when Message completes one.
     bool TrackClick(HWND Window, UINT Message, LPARAM LParam);
+    // For a control that takes the clicks on itself: the left button's messages to Window
+    // are taken, and a click is reported. False for other messages.
+    bool TakeClicks(HWND Window, UINT Message, LPARAM LParam);
 
     TWSControlEvents& FEvents;
     HWND FWindow;

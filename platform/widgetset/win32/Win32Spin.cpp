@@ -75,10 +75,7 @@ bool TWin32SpinEdit::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPA
             }
         }
         if (Message == WM_ERASEBKGND) {
-            RECT Client;
-            GetClientRect(FWindow, &Client);
-            PaintFace(reinterpret_cast<HDC>(WParam), Client);
-            Result = 1;
+            Result = EraseFace(reinterpret_cast<HDC>(WParam));
             return true;
         }
     } else if (Window == FEdit) {

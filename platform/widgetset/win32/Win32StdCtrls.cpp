@@ -11,17 +11,8 @@ TWin32Label::TWin32Label(TWSControlEvents& Events)
 
 bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
-    switch (Message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (TrackClick(Window, Message, LParam))
-            FEvents.Clicked();
-        return true;
-    default:
-        return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
-    }
+    return TakeClicks(Window, Message, LParam) ||
+           TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
 }
 
 TWin32Button::TWin32Button(TWSControlEvents& Events)
