@@ -25,9 +25,8 @@ DWORD StyleFor(TBorderStyle Border) {
 
 HICON ProgramIcon(int Size) {
     // The executable's own icon where it has one (the program's resources), else the system's.
-    auto* Icon =
-        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_LOREM),
-                                      IMAGE_ICON, Size, Size, LR_DEFAULTCOLOR));
+    auto* Icon = static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_LOREM), IMAGE_ICON, Size, Size, LR_SHARED));
     return Icon ? Icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 

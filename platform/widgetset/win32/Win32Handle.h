@@ -128,7 +128,9 @@ public:
     void SetCaption(const String& Value) override { UseCaption(Value); }
     void SetFont(const TFont& Value) override { UseFont(Value); }
     void SetColor(TColor Value) override { UseColor(Value); }
-    // Assistive technology names the control from its window text.
+    // Assistive technology names a control from its caption, which is its window text. A
+    // name of another kind would be an annotation (IAccPropServices), which Wine does not
+    // keep, so it could not be tried here: it is not given.
     void SetAccessibleName(const String&) override {}
 };
 

@@ -13,6 +13,8 @@ public:
 
     String Text() const override;
     void SetText(const String& Value) override;
+    // Assistive technology reads the value as the field's text; the limits would be an
+    // annotation, which Wine does not keep (see SetAccessibleName).
     void SetAccessibleValue(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
 
     HWND TabStop() const override { return FEdit; }
