@@ -329,6 +329,13 @@ void TWin32MemoWindow::CopyToClipboard() const {
         OfferClipboardText(SelText());
 }
 
+void TWin32MemoWindow::UserCopy() const {
+    if (CopyRequested)
+        CopyRequested();
+    else
+        CopyToClipboard();
+}
+
 // A memo's text is read one character per byte; a buffer too short takes what fits.
 LRESULT TWin32MemoWindow::OnGetText(std::size_t Room, wchar_t* Buffer) const {
     if (Room == 0 || !Buffer)
@@ -540,7 +547,7 @@ bool TWin32MemoWindow::OnKeyDown(WPARAM Key) {
     const TMemoKeyResult Result = FModel.KeyDown(KeyOf(Key, Mods), Mods);
     Changed();
     if (Result == TMemoKeyResult::Copy)
-        CopyToClipboard();
+        UserCopy();
     return Result != TMemoKeyResult::Ignored;
 }
 
@@ -697,7 +704,7 @@ void TWin32MemoWindow::OnContextMenu(LPARAM ScreenPos) {
                                              At.x, At.y, 0, FHandle, nullptr));
     DestroyMenu(Menu);
     if (Command == CmdCopy)
-        CopyToClipboard();
+        UserCopy();
     else if (Command == CmdSelectAll)
         SelectAll();
 }

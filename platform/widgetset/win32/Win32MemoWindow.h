@@ -42,6 +42,9 @@ public:
     // the window procedure, which lets no exception out: one that reaches it ends in the
     // system's error sound.
     std::function<void()> Clicked;
+    // The user's copy (Ctrl+C, the context menu's Copy): when set, it is asked to copy the
+    // selection instead of the memo copying it itself.
+    std::function<void()> CopyRequested;
 
     // Shares Text; clears the selection and goes back to the top.
     void SetText(const String& Text);
@@ -110,6 +113,7 @@ private:
     void EndDrag();
     void OnContextMenu(LPARAM ScreenPos);
     LRESULT OnGetText(std::size_t Room, wchar_t* Buffer) const;
+    void UserCopy() const;
 
     HWND FHandle = nullptr;
     String FText;

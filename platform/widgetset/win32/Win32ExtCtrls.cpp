@@ -1,0 +1,172 @@
+#include "Win32ExtCtrls.h"
+
+#include "Win32String.h"
+#include "Win32WidgetSet.h"
+
+TWin32Panel::TWin32Panel(TWSControlEvents& Events)
+    : TWin32Handle(Events, MakeWindow(OwnClass(L"LoremFillerPanel", CS_HREDRAW | CS_VREDRAW),
+                                      WS_CLIPCHILDREN)) {}
+
+void TWin32Panel::SetBevelOuter(TBevelCut Value) {
+    FBevel = Value;
+    InvalidateRect(FWindow, nullptr, TRUE);
+}
+
+bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                LRESULT& Result) {
+    switch (Message) {
+    case WM_ERASEBKGND: {
+        RECT Client;
+        GetClientRect(FWindow, &Client);
+        PaintFace(reinterpret_cast<HDC>(WParam), Client);
+        Result = 1;
+        return true;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT Paint;
+        HDC Dc = BeginPaint(FWindow, &Paint);
+        RECT Client;
+        GetClientRect(FWindow, &Client);
+        if (FBevel != bvNone)
+            DrawEdge(Dc, &Client, FBevel == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+        if (!FCaption.IsEmpty()) {
+            const std::wstring Text = ToWide(FCaption.View());
+            HGDIOBJ Old = SelectObject(Dc, EffectiveFont());
+            SetBkMode(Dc, TRANSPARENT);
+            SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
+            DrawTextW(Dc, Text.c_str(), int(Text.size()), &Client,
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            SelectObject(Dc, Old);
+        }
+        EndPaint(FWindow, &Paint);
+        return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (TrackClick(Window, Message, LParam))
+            FEvents.Clicked();
+        return true;
+    default:
+        return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+    }
+}
+
+TWin32RadioGroup::TWin32RadioGroup(TWSControlEvents& Events)
+    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN)) {}
+
+void TWin32RadioGroup::SetItems(const std::vector<String>& Items) {
+    for (HWND Item : FItems)
+        DestroyWindow(Item);
+    FItems.clear();
+    FIndex = -1;
+    for (const String& Caption : Items) {
+        HWND Item = MakeInnerWindow(L"BUTTON", BS_AUTORADIOBUTTON);
+        SetWindowTextW(Item, ToWide(Caption.View()).c_str());
+        EnableWindow(Item, IsWindowEnabled(FWindow));
+        FItems.push_back(Item);
+    }
+    PlaceItems();
+}
+
+void TWin32RadioGroup::SetItemBounds(const std::vector<TRect>& Cells) {
+    FCells = Cells;
+    PlaceItems();
+}
+
+void TWin32RadioGroup::PlaceItems() {
+    const TWin32WidgetSet& Set = Win32WidgetSet();
+    for (std::size_t I = 0; I < FItems.size() && I < FCells.size(); ++I)
+        SetWindowPos(FItems[I], nullptr, Set.Scale(FCells[I].Left), Set.Scale(FCells[I].Top),
+                     Set.Scale(FCells[I].Width), Set.Scale(FCells[I].Height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32RadioGroup::ApplyBounds(const RECT& Pixels) {
+    TWin32Control::ApplyBounds(Pixels);
+    PlaceItems();
+}
+
+void TWin32RadioGroup::ApplyEnabled(bool Value) {
+    TWin32Control::ApplyEnabled(Value);
+    for (HWND Item : FItems)
+        EnableWindow(Item, Value);
+}
+
+void TWin32RadioGroup::SetItemIndex(int Index) {
+    Select(Index);
+}
+
+int TWin32RadioGroup::IndexOf(HWND Item) const {
+    for (std::size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I] == Item)
+            return int(I);
+    return -1;
+}
+
+void TWin32RadioGroup::Select(int Index) {
+    if (Index < 0 || Index >= int(FItems.size()))
+        Index = -1;
+    for (int I = 0; I < int(FItems.size()); ++I)
+        SendMessageW(FItems[std::size_t(I)], BM_SETCHECK, I == Index ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+    if (Index == FIndex)
+        return;
+    FIndex = Index;
+    if (Index >= 0)
+        FEvents.Changed();
+}
+
+HWND TWin32RadioGroup::TabStop() const {
+    // Tab enters the group at its selected item, the first one when none is selected.
+    if (FItems.empty())
+        return nullptr;
+    return FItems[std::size_t(FIndex >= 0 ? FIndex : 0)];
+}
+
+bool TWin32RadioGroup::AccessKeyPressed() {
+    FocusByTab();
+    return true;
+}
+
+bool TWin32RadioGroup::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                     LRESULT& Result) {
+    // The box draws its frame and caption only; the face inside is ours to fill.
+    if (Window == FWindow && Message == WM_ERASEBKGND) {
+        RECT Client;
+        GetClientRect(FWindow, &Client);
+        PaintFace(reinterpret_cast<HDC>(WParam), Client);
+        Result = 1;
+        return true;
+    }
+    if (Window == FWindow && Message == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {
+        if (const int Index = IndexOf(reinterpret_cast<HWND>(LParam)); Index >= 0) {
+            Select(Index);
+            return true;
+        }
+    }
+    if (const int Index = IndexOf(Window); Index >= 0 && Message == WM_KEYDOWN) {
+        int Step = 0;
+        switch (WParam) {
+        case VK_DOWN:
+        case VK_RIGHT:
+            Step = 1;
+            break;
+        case VK_UP:
+        case VK_LEFT:
+            Step = -1;
+            break;
+        default:
+            break;
+        }
+        if (Step != 0) {
+            const int Count = int(FItems.size());
+            const int Next = ((Index + Step) % Count + Count) % Count;
+            SetFocus(FItems[std::size_t(Next)]);
+            Select(Next);
+            return true;
+        }
+    }
+    return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+}

@@ -1,0 +1,217 @@
+#include "Win32Form.h"
+
+#include "Win32Resources.h"
+#include "Win32WidgetSet.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <system_error>
+
+namespace {
+
+constexpr DWORD FrameStyles = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
+                              WS_MAXIMIZEBOX | WS_BORDER | WS_DLGFRAME;
+
+DWORD StyleFor(TBorderStyle Border) {
+    switch (Border) {
+    case bsNone:
+        return WS_POPUP;
+    case bsDialog:
+        return WS_CAPTION | WS_SYSMENU;
+    default:
+        return WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    }
+}
+
+HICON ProgramIcon(int Size) {
+    // The executable's own icon where it has one (the program's resources), else the system's.
+    auto* Icon =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_LOREM),
+                                      IMAGE_ICON, Size, Size, LR_DEFAULTCOLOR));
+    return Icon ? Icon : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+HWND MakeFormWindow() {
+    HWND Window = CreateWindowExW(
+        0, OwnClass(L"LoremFillerForm"), L"", StyleFor(bsSingle) | WS_CLIPCHILDREN, CW_USEDEFAULT,
+        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!Window)
+        throw std::system_error(int(GetLastError()), std::system_category(),
+                                "Cannot create a window");
+    SendMessageW(Window, WM_SETICON, ICON_BIG, LPARAM(ProgramIcon(GetSystemMetrics(SM_CXICON))));
+    SendMessageW(Window, WM_SETICON, ICON_SMALL,
+                 LPARAM(ProgramIcon(GetSystemMetrics(SM_CXSMICON))));
+    return Window;
+}
+
+} // namespace
+
+TWin32Form::TWin32Form(TWSControlEvents& Events)
+    : TWin32Handle(Events, MakeFormWindow()) {}
+
+void TWin32Form::SetBounds(const TRect& Bounds) {
+    FClientWidth = Bounds.Width;
+    FClientHeight = Bounds.Height;
+    ApplySize();
+}
+
+void TWin32Form::ApplySize() {
+    const TWin32WidgetSet& Set = Win32WidgetSet();
+    RECT Frame{0, 0, Set.Scale(FClientWidth), Set.Scale(FClientHeight)};
+    AdjustWindowRectExForDpi(&Frame, DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE)), UINT(Set.Dpi()));
+    SetWindowPos(FWindow, nullptr, 0, 0, Frame.right - Frame.left, Frame.bottom - Frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32Form::SetBorderStyle(TBorderStyle Value) {
+    const auto Style = DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE));
+    SetWindowLongPtrW(FWindow, GWL_STYLE, LONG_PTR((Style & ~FrameStyles) | StyleFor(Value)));
+    // A dialog frame: no icon in the caption, and a system menu with Move and Close only.
+    const auto ExStyle = DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE));
+    SetWindowLongPtrW(FWindow, GWL_EXSTYLE,
+                      LONG_PTR(Value == bsDialog ? ExStyle | WS_EX_DLGMODALFRAME
+                                                 : ExStyle & ~DWORD(WS_EX_DLGMODALFRAME)));
+    GetSystemMenu(FWindow, TRUE);
+    if (Value == bsDialog) {
+        HMENU Menu = GetSystemMenu(FWindow, FALSE);
+        for (UINT Command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+            DeleteMenu(Menu, Command, MF_BYCOMMAND);
+    }
+    SetWindowPos(FWindow, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ApplySize();
+}
+
+void TWin32Form::SetStayOnTop(bool Value) {
+    SetWindowPos(FWindow, Value ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TWin32Form::Show(bool Centred) {
+    if (Centred) {
+        // The whole window, frame included, in the middle of its screen.
+        MONITORINFO Monitor{};
+        Monitor.cbSize = sizeof Monitor;
+        GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+        const RECT& Screen = Monitor.rcMonitor;
+        RECT Frame;
+        GetWindowRect(FWindow, &Frame);
+        const int Width = Frame.right - Frame.left, Height = Frame.bottom - Frame.top;
+        SetWindowPos(FWindow, nullptr, Screen.left + (Screen.right - Screen.left - Width) / 2,
+                     Screen.top + (Screen.bottom - Screen.top - Height) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(FWindow, SW_SHOWNORMAL);
+    SetForegroundWindow(FWindow);
+    // The first control in the Tab order starts with the focus.
+    HWND Focus = GetFocus();
+    if (!Focus || !IsChild(FWindow, Focus))
+        Tab(1);
+}
+
+void TWin32Form::Close() {
+    SendMessageW(FWindow, WM_CLOSE, 0, 0);
+}
+
+bool TWin32Form::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                               LRESULT& Result) {
+    switch (Message) {
+    case WM_CLOSE:
+        ShowWindow(FWindow, SW_HIDE);
+        FEvents.Closed();
+        return true;
+    case WM_ACTIVATE:
+        // As a dialog does: the control that had the focus gets it back.
+        if (LOWORD(WParam) == WA_INACTIVE) {
+            HWND Focus = GetFocus();
+            FSavedFocus = Focus && IsChild(FWindow, Focus) ? Focus : nullptr;
+        } else {
+            const bool Back = FSavedFocus && IsWindow(FSavedFocus) &&
+                              IsChild(FWindow, FSavedFocus) && IsWindowVisible(FSavedFocus) &&
+                              IsWindowEnabled(FSavedFocus);
+            SetFocus(Back ? FSavedFocus : FWindow);
+        }
+        return true;
+    case WM_ERASEBKGND: {
+        RECT Client;
+        GetClientRect(FWindow, &Client);
+        PaintFace(reinterpret_cast<HDC>(WParam), Client);
+        Result = 1;
+        return true;
+    }
+    case WM_DPICHANGED:
+        DpiChanged(HIWORD(WParam), *reinterpret_cast<const RECT*>(LParam));
+        return true;
+    default:
+        return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+    }
+}
+
+bool TWin32Form::PreTranslate(const MSG& Message) {
+    switch (Message.message) {
+    case WM_KEYDOWN:
+        if (Message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+            Tab(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+            return true;
+        }
+        if (Message.wParam == VK_RETURN)
+            if (TWin32Control* Control = Owning(Message.hwnd); Control && Control != this)
+                return Control->EnterPressed();
+        return false;
+    case WM_SYSCHAR:
+        return AccessKeyPressed(wchar_t(Message.wParam));
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+std::ptrdiff_t Order(const TWin32Control* Control) {
+    const auto& All = TWin32Control::All();
+    return std::find(All.begin(), All.end(), Control) - All.begin();
+}
+
+} // namespace
+
+void TWin32Form::Tab(int Step) {
+    std::vector<TWin32Control*> Stops;
+    for (TWin32Control* Control : All())
+        if (Control != this && Control->TabStop() && IsChild(FWindow, Control->Window()) &&
+            Control->Usable())
+            Stops.push_back(Control);
+    if (Stops.empty())
+        return;
+    const std::ptrdiff_t Current = Order(Owning(GetFocus()));
+    TWin32Control* Next = nullptr;
+    if (Step > 0) {
+        const auto After = std::find_if(Stops.begin(), Stops.end(),
+                                        [&](TWin32Control* C) { return Order(C) > Current; });
+        Next = After != Stops.end() ? *After : Stops.front();
+    } else {
+        const auto Before = std::find_if(Stops.rbegin(), Stops.rend(),
+                                         [&](TWin32Control* C) { return Order(C) < Current; });
+        Next = Before != Stops.rend() ? *Before : Stops.back();
+    }
+    Next->FocusByTab();
+}
+
+bool TWin32Form::AccessKeyPressed(wchar_t Key) {
+    const auto Upper = wchar_t(std::towupper(Key));
+    for (TWin32Control* Control : All())
+        if (Control != this && IsChild(FWindow, Control->Window()) &&
+            Control->AccessKey() == Upper && Control->Usable() && Control->AccessKeyPressed())
+            return true;
+    return false;
+}
+
+void TWin32Form::DpiChanged(int Dpi, const RECT& Suggested) {
+    Win32WidgetSet().SetDpi(Dpi);
+    for (TWin32Control* Control : All())
+        if (IsChild(FWindow, Control->Window()))
+            Control->Rescale();
+    ApplySize();
+    SetWindowPos(FWindow, nullptr, Suggested.left, Suggested.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Inside the Win32 widget set only: the form.
+
+#include "Win32Handle.h"
+
+// A top-level window whose close box reports Closed. It handles the keys that a dialog's
+// manager would (PreTranslate, from the message loop): Tab and Shift+Tab through the
+// controls in the order they were made, Alt with a control's access key, and Enter on a
+// focused push button. The system's dialog manager is not used because it follows the
+// stacking order of the windows, and here the controls made later lie on top.
+class TWin32Form : public TWin32Handle<TWSForm> {
+public:
+    explicit TWin32Form(TWSControlEvents& Events);
+
+    // Takes the client area's size only.
+    void SetBounds(const TRect& Bounds) override;
+    void SetBorderStyle(TBorderStyle Value) override;
+    void SetStayOnTop(bool Value) override;
+    void Show(bool Centred) override;
+    void Close() override;
+
+    // A message on its way to one of the form's windows: true when the form took it as a
+    // dialog key.
+    bool PreTranslate(const MSG& Message);
+
+protected:
+    bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                       LRESULT& Result) override;
+
+private:
+    void ApplySize();
+    // Moves the focus to the next (Step 1) or previous (-1) control that Tab stops at.
+    void Tab(int Step);
+    bool AccessKeyPressed(wchar_t Key);
+    void DpiChanged(int Dpi, const RECT& Suggested);
+
+    int FClientWidth = 0;
+    int FClientHeight = 0;
+    HWND FSavedFocus = nullptr;
+};

@@ -1,0 +1,340 @@
+#include "Win32Handle.h"
+
+#include "Win32String.h"
+#include "Win32WidgetSet.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <system_error>
+
+namespace {
+
+const wchar_t* const ControlProperty = L"LoremFiller.Control";
+
+std::vector<TWin32Control*>& Controls() {
+    static std::vector<TWin32Control*> List;
+    return List;
+}
+
+// Ids of child windows: unique, so that notifications can be told apart.
+UINT_PTR NextId() {
+    static UINT_PTR Id = 100;
+    return Id++;
+}
+
+bool IsControlColor(UINT Message) {
+    return Message >= WM_CTLCOLORMSGBOX && Message <= WM_CTLCOLORSTATIC;
+}
+
+// The window that a notification to a parent comes from.
+HWND NotifyingWindow(UINT Message, LPARAM LParam) {
+    switch (Message) {
+    case WM_COMMAND:
+        return reinterpret_cast<HWND>(LParam);
+    case WM_NOTIFY:
+        return reinterpret_cast<const NMHDR*>(LParam)->hwndFrom;
+    case WM_DRAWITEM:
+        return reinterpret_cast<const DRAWITEMSTRUCT*>(LParam)->hwndItem;
+    default:
+        return IsControlColor(Message) ? reinterpret_cast<HWND>(LParam) : nullptr;
+    }
+}
+
+} // namespace
+
+void ReportError() {
+    try {
+        if (TWSApplicationEvents* Events = Win32WidgetSet().Events())
+            Events->HandleException(std::current_exception());
+    } catch (...) {
+        // Not even the report could be made; the program carries on.
+    }
+}
+
+TWin32Control::TWin32Control(TWSControlEvents& Events, HWND Window)
+    : FEvents(Events)
+    , FWindow(Window) {
+    SetPropW(FWindow, ControlProperty, this);
+    Subclass(FWindow);
+    Controls().push_back(this);
+}
+
+TWin32Control::~TWin32Control() {
+    std::erase(Controls(), this);
+    for (TWin32Control* Child : Controls())
+        if (Child->FParent == this)
+            Child->FParent = nullptr;
+    if (FWindow)
+        DestroyWindow(FWindow);
+}
+
+TWin32Control* TWin32Control::FromWindow(HWND Window) {
+    return Window ? static_cast<TWin32Control*>(GetPropW(Window, ControlProperty)) : nullptr;
+}
+
+TWin32Control* TWin32Control::Owning(HWND Window) {
+    for (; Window; Window = GetParent(Window))
+        if (TWin32Control* Control = FromWindow(Window))
+            return Control;
+    return nullptr;
+}
+
+const std::vector<TWin32Control*>& TWin32Control::All() {
+    return Controls();
+}
+
+HWND TWin32Control::MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
+    HWND Window =
+        CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                        Win32WidgetSet().ParkingWindow(), reinterpret_cast<HMENU>(NextId()),
+                        GetModuleHandleW(nullptr), nullptr);
+    if (!Window)
+        throw std::system_error(int(GetLastError()), std::system_category(),
+                                "Cannot create a window");
+    return Window;
+}
+
+HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
+    HWND Window =
+        CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FWindow,
+                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr);
+    if (!Window)
+        throw std::system_error(int(GetLastError()), std::system_category(),
+                                "Cannot create a window");
+    Subclass(Window);
+    SendMessageW(Window, WM_SETFONT, WPARAM(EffectiveFont()), FALSE);
+    return Window;
+}
+
+const wchar_t* OwnClass(const wchar_t* Name, UINT Style) {
+    WNDCLASSEXW Class{};
+    Class.cbSize = sizeof Class;
+    if (!GetClassInfoExW(GetModuleHandleW(nullptr), Name, &Class)) {
+        Class.style = Style;
+        Class.lpfnWndProc = DefWindowProcW;
+        Class.hInstance = GetModuleHandleW(nullptr);
+        Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        Class.lpszClassName = Name;
+        RegisterClassExW(&Class);
+    }
+    return Name;
+}
+
+void TWin32Control::Subclass(HWND Window) {
+    SetWindowSubclass(Window, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK TWin32Control::SubclassProc(HWND Window, UINT Message, WPARAM WParam,
+                                             LPARAM LParam, UINT_PTR, DWORD_PTR Data) {
+    auto* Self = reinterpret_cast<TWin32Control*>(Data);
+    if (Message == WM_NCDESTROY) {
+        RemoveWindowSubclass(Window, SubclassProc, 0);
+        if (Window == Self->FWindow) {
+            RemovePropW(Window, ControlProperty);
+            Self->FWindow = nullptr;
+        }
+        return DefSubclassProc(Window, Message, WParam, LParam);
+    }
+    try {
+        LRESULT Result = 0;
+        if (Self->HandleMessage(Window, Message, WParam, LParam, Result))
+            return Result;
+    } catch (...) {
+        ReportError();
+        return 0;
+    }
+    return DefSubclassProc(Window, Message, WParam, LParam);
+}
+
+bool TWin32Control::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                  LRESULT& Result) {
+    if (Message == WM_SETCURSOR && Win32WidgetSet().Busy()) {
+        ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        Result = TRUE;
+        return true;
+    }
+    // What a child control tells its parent goes back to that control.
+    if (HWND From = NotifyingWindow(Message, LParam); From && From != Window) {
+        TWin32Control* Child = FromWindow(From);
+        if (Child && Child != this)
+            return Child->Notified(Message, WParam, LParam, Result);
+        if (IsControlColor(Message)) {
+            Result = ControlColor(reinterpret_cast<HDC>(WParam), Message);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TWin32Control::Notified(UINT Message, WPARAM WParam, LPARAM, LRESULT& Result) {
+    if (IsControlColor(Message)) {
+        Result = ControlColor(reinterpret_cast<HDC>(WParam), Message);
+        return true;
+    }
+    return false;
+}
+
+void TWin32Control::FocusByTab() {
+    if (HWND Stop = TabStop())
+        SetFocus(Stop);
+}
+
+wchar_t TWin32Control::AccessKey() const {
+    const std::string_view Caption = FCaption.View();
+    for (std::size_t I = 0; I + 1 < Caption.size(); ++I) {
+        if (Caption[I] != '&')
+            continue;
+        if (Caption[I + 1] != '&') {
+            const std::wstring Key = ToWide(Caption.substr(I + 1, 1));
+            return Key.empty() ? 0 : wchar_t(std::towupper(Key[0]));
+        }
+        ++I;
+    }
+    return 0;
+}
+
+bool TWin32Control::Usable() const {
+    if (!FWindow || !IsWindowVisible(FWindow))
+        return false;
+    for (HWND W = FWindow; W; W = GetParent(W))
+        if (!IsWindowEnabled(W))
+            return false;
+    return true;
+}
+
+HFONT TWin32Control::EffectiveFont() const {
+    if (FFont)
+        return Win32WidgetSet().Font(*FFont);
+    return FParent ? FParent->EffectiveFont() : Win32WidgetSet().DefaultFont();
+}
+
+TColor TWin32Control::EffectiveColor() const {
+    if (FColor != clDefault)
+        return FColor;
+    return FParent ? FParent->EffectiveColor() : clBtnFace;
+}
+
+void TWin32Control::PlaceIn(TWSControl* Parent) {
+    FParent = dynamic_cast<TWin32Control*>(Parent);
+    ::SetParent(FWindow, FParent ? FParent->FWindow : Win32WidgetSet().ParkingWindow());
+    // A control placed later lies above the ones before it.
+    SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RefreshFont();
+}
+
+void TWin32Control::Place(const TRect& Bounds) {
+    FBounds = Bounds;
+    const TWin32WidgetSet& Set = Win32WidgetSet();
+    const int Left = Set.Scale(Bounds.Left), Top = Set.Scale(Bounds.Top);
+    ApplyBounds({Left, Top, Left + Set.Scale(Bounds.Width), Top + Set.Scale(Bounds.Height)});
+}
+
+void TWin32Control::ApplyBounds(const RECT& Pixels) {
+    SetWindowPos(FWindow, nullptr, Pixels.left, Pixels.top, Pixels.right - Pixels.left,
+                 Pixels.bottom - Pixels.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32Control::Rescale() {
+    Place(FBounds);
+    RefreshFont();
+}
+
+void TWin32Control::Show(bool Value) {
+    if (!Value) {
+        // The focus leaves with the control and goes to no other: the window keeps it.
+        HWND Focus = GetFocus();
+        if (Focus && (Focus == FWindow || IsChild(FWindow, Focus))) {
+            HWND Top = GetAncestor(FWindow, GA_ROOT);
+            SetFocus(Top != FWindow ? Top : nullptr);
+        }
+    }
+    ShowWindow(FWindow, Value ? SW_SHOWNA : SW_HIDE);
+}
+
+void TWin32Control::Enable(bool Value) {
+    ApplyEnabled(Value);
+}
+
+void TWin32Control::ApplyEnabled(bool Value) {
+    EnableWindow(FWindow, Value);
+}
+
+void TWin32Control::UseCaption(const String& Value) {
+    FCaption = Value;
+    ApplyCaption(Value);
+}
+
+void TWin32Control::ApplyCaption(const String& Value) {
+    SetWindowTextW(FWindow, ToWide(Value.View()).c_str());
+}
+
+void TWin32Control::UseFont(const TFont& Value) {
+    FFont = Value;
+    RefreshFont();
+}
+
+void TWin32Control::RefreshFont() {
+    ApplyFont(EffectiveFont());
+    for (TWin32Control* Child : Controls())
+        if (Child->FParent == this && !Child->FFont)
+            Child->RefreshFont();
+}
+
+void TWin32Control::ApplyFont(HFONT Font) {
+    SendMessageW(FWindow, WM_SETFONT, WPARAM(Font), TRUE);
+    for (HWND Inner = GetWindow(FWindow, GW_CHILD); Inner; Inner = GetWindow(Inner, GW_HWNDNEXT))
+        if (!FromWindow(Inner))
+            SendMessageW(Inner, WM_SETFONT, WPARAM(Font), TRUE);
+}
+
+void TWin32Control::UseColor(TColor Value) {
+    FColor = Value;
+    ApplyColor(Value);
+}
+
+void TWin32Control::ApplyColor(TColor) {
+    InvalidateRect(FWindow, nullptr, TRUE);
+}
+
+LRESULT TWin32Control::ControlColor(HDC Dc, UINT Message) const {
+    // Edit fields are pages of text unless the control says otherwise; everything else
+    // shows the face it stands on.
+    const TColor Color =
+        Message == WM_CTLCOLOREDIT ? (FColor == clDefault ? clWindow : FColor) : EffectiveColor();
+    const int Face = Color == clWindow ? COLOR_WINDOW : COLOR_BTNFACE;
+    SetTextColor(Dc, GetSysColor(Color == clWindow ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    SetBkColor(Dc, GetSysColor(Face));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(Face));
+}
+
+void TWin32Control::PaintFace(HDC Dc, const RECT& Area) const {
+    FillRect(Dc, &Area,
+             GetSysColorBrush(EffectiveColor() == clWindow ? COLOR_WINDOW : COLOR_BTNFACE));
+}
+
+bool TWin32Control::TrackClick(HWND Window, UINT Message, LPARAM LParam) {
+    switch (Message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        FPressed = true;
+        SetCapture(Window);
+        return false;
+    case WM_LBUTTONUP: {
+        const bool Pressed = FPressed;
+        FPressed = false;
+        if (GetCapture() == Window)
+            ReleaseCapture();
+        RECT Client;
+        GetClientRect(Window, &Client);
+        const POINT At{short(LOWORD(LParam)), short(HIWORD(LParam))};
+        return Pressed && PtInRect(&Client, At);
+    }
+    case WM_CAPTURECHANGED:
+        FPressed = false;
+        return false;
+    default:
+        return false;
+    }
+}

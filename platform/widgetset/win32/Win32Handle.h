@@ -1,0 +1,137 @@
+#pragma once
+
+// Inside the Win32 widget set only: what every handle of it does with its window.
+
+#include "WidgetSet.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// One control of the widget set: its outer window (which the parent holds), and any windows
+// inside it that make it up. Every window of it is subclassed, so that its messages reach
+// HandleMessage; the handle is found again from its outer window.
+class TWin32Control {
+public:
+    virtual ~TWin32Control();
+    TWin32Control(const TWin32Control&) = delete;
+    TWin32Control& operator=(const TWin32Control&) = delete;
+
+    HWND Window() const { return FWindow; }
+    TWin32Control* ParentControl() const { return FParent; }
+
+    // The control whose outer window Window is; nullptr for any other window.
+    static TWin32Control* FromWindow(HWND Window);
+    // The control that Window belongs to: its own, or the nearest one above it.
+    static TWin32Control* Owning(HWND Window);
+    // Every control, in the order they were made, which is the Tab order.
+    static const std::vector<TWin32Control*>& All();
+
+    // The window the Tab key stops at in this control, if any.
+    virtual HWND TabStop() const { return nullptr; }
+    // Puts the focus on the control, as Tab does.
+    virtual void FocusByTab();
+    // Enter on the focused control: a push button clicks. False when the key is not taken.
+    virtual bool EnterPressed() { return false; }
+    // The upper-case letter after the caption's ampersand; 0 for none.
+    wchar_t AccessKey() const;
+    // What the access key does; only controls that take one override it.
+    virtual bool AccessKeyPressed() { return false; }
+    // Shown and enabled, with every window around it up to its top-level window.
+    bool Usable() const;
+
+    // A notification that one of the control's windows sent to its parent (WM_COMMAND,
+    // WM_NOTIFY, WM_CTLCOLOR...), handed back by the parent. True when taken, with the
+    // parent's answer in Result.
+    virtual bool Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result);
+
+    // The font the control draws with: its own, else its parent's.
+    HFONT EffectiveFont() const;
+    // The colour of its face: its own, else its parent's, else the window colour.
+    TColor EffectiveColor() const;
+
+    // Lays the control out again for the current pixels per inch.
+    void Rescale();
+
+protected:
+    // Takes Window (made by MakeWindow), subclasses it and counts it among the controls.
+    TWin32Control(TWSControlEvents& Events, HWND Window);
+
+    // A hidden child window of Class, parked until the control gets a parent.
+    static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
+    // A window inside the control's own, subclassed like it.
+    HWND MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
+
+    // Everything a control's windows receive, before the window's own procedure. True
+    // when taken, with the answer in Result.
+    virtual bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                               LRESULT& Result);
+
+    // What the handles' TWSControl calls do.
+    void PlaceIn(TWSControl* Parent);
+    void Place(const TRect& Bounds);
+    void Show(bool Value);
+    void Enable(bool Value);
+    void UseCaption(const String& Value);
+    void UseFont(const TFont& Value);
+    void UseColor(TColor Value);
+
+    // Control-specific parts of the above.
+    virtual void ApplyBounds(const RECT& Pixels);
+    virtual void ApplyFont(HFONT Font);
+    virtual void ApplyEnabled(bool Value);
+    virtual void ApplyCaption(const String& Value);
+    virtual void ApplyColor(TColor Value);
+
+    // The answer to a WM_CTLCOLOR... message for one of the control's windows: the face
+    // and text colours of the system for its colour.
+    LRESULT ControlColor(HDC Dc, UINT Message) const;
+    // Fills Area of Dc with the control's face.
+    void PaintFace(HDC Dc, const RECT& Area) const;
+    // A press and release of the left button inside Window, from its mouse messages;
+    // true when Message completes one.
+    bool TrackClick(HWND Window, UINT Message, LPARAM LParam);
+
+    TWSControlEvents& FEvents;
+    HWND FWindow;
+    String FCaption;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                         UINT_PTR Id, DWORD_PTR Data);
+    void Subclass(HWND Window);
+    void RefreshFont();
+
+    TWin32Control* FParent = nullptr;
+    TRect FBounds;
+    std::optional<TFont> FFont;
+    TColor FColor = clDefault;
+    bool FPressed = false;
+};
+
+// A handle of the interface TInterface: the TWSControl calls done the way every control of
+// this widget set does them.
+template <class TInterface> class TWin32Handle : public TInterface, public TWin32Control {
+public:
+    using TWin32Control::TWin32Control;
+
+    void SetParent(TWSControl* Parent) override { PlaceIn(Parent); }
+    void SetBounds(const TRect& Bounds) override { Place(Bounds); }
+    void SetVisible(bool Value) override { Show(Value); }
+    void SetEnabled(bool Value) override { Enable(Value); }
+    void SetCaption(const String& Value) override { UseCaption(Value); }
+    void SetFont(const TFont& Value) override { UseFont(Value); }
+    void SetColor(TColor Value) override { UseColor(Value); }
+    // Assistive technology names the control from its window text.
+    void SetAccessibleName(const String&) override {}
+};
+
+// Registers a window class of the widget set's own, once; returns its name. Its procedure
+// is the default one: the subclass of each window does the work.
+const wchar_t* OwnClass(const wchar_t* Name, UINT Style = 0);
+
+// Window procedures let no exception out: one that reaches the widget set's own code is
+// the application's to show.
+void ReportError();

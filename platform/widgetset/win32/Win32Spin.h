@@ -1,0 +1,33 @@
+#pragma once
+
+// Inside the Win32 widget set only: the spin edit.
+
+#include "Win32Handle.h"
+
+// An edit field with an up-down control beside it, in a window of our own that holds both.
+// Typed characters go to the front end's rule; the arrow keys and the arrows step through
+// it, with no limits of the up-down's own.
+class TWin32SpinEdit : public TWin32Handle<TWSSpinEdit> {
+public:
+    explicit TWin32SpinEdit(TWSSpinEditEvents& Events);
+
+    String Text() const override;
+    void SetText(const String& Value) override;
+    void SetAccessibleValue(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+
+    HWND TabStop() const override { return FEdit; }
+    // Tab selects the whole number, so that typing replaces it.
+    void FocusByTab() override;
+
+protected:
+    bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                       LRESULT& Result) override;
+    void ApplyBounds(const RECT& Pixels) override;
+    void ApplyEnabled(bool Value) override;
+
+private:
+    TWSSpinEditEvents& FSpinEvents;
+    HWND FEdit;
+    HWND FArrows;
+    wchar_t FHighSurrogate = 0;
+};

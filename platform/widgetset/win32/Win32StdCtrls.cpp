@@ -1,0 +1,120 @@
+#include "Win32StdCtrls.h"
+
+#include "Win32WidgetSet.h"
+
+#include <string>
+
+// One line, as a label of the layout's size is: a longer text is cut at the edge rather than
+// wrapped out of sight.
+TWin32Label::TWin32Label(TWSControlEvents& Events)
+    : TWin32Handle(Events, MakeWindow(L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY)) {}
+
+bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                                LRESULT& Result) {
+    switch (Message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (TrackClick(Window, Message, LParam))
+            FEvents.Clicked();
+        return true;
+    default:
+        return TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+    }
+}
+
+TWin32Button::TWin32Button(TWSControlEvents& Events)
+    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP)) {}
+
+bool TWin32Button::EnterPressed() {
+    SendMessageW(FWindow, BM_CLICK, 0, 0);
+    return true;
+}
+
+bool TWin32Button::AccessKeyPressed() {
+    SendMessageW(FWindow, BM_CLICK, 0, 0);
+    return true;
+}
+
+bool TWin32Button::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    if (Message == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {
+        FEvents.Clicked();
+        return true;
+    }
+    return TWin32Control::Notified(Message, WParam, LParam, Result);
+}
+
+TWin32CheckBox::TWin32CheckBox(TWSControlEvents& Events)
+    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP)) {}
+
+void TWin32CheckBox::SetChecked(bool Value) {
+    SendMessageW(FWindow, BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (Value == FChecked)
+        return;
+    FChecked = Value;
+    FEvents.Changed();
+}
+
+void TWin32CheckBox::SetAlignment(TLeftRight Value) {
+    const auto Style = DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE));
+    SetWindowLongPtrW(
+        FWindow, GWL_STYLE,
+        LONG_PTR(Value == taLeftJustify ? Style | BS_LEFTTEXT : Style & ~DWORD(BS_LEFTTEXT)));
+    InvalidateRect(FWindow, nullptr, TRUE);
+}
+
+bool TWin32CheckBox::AccessKeyPressed() {
+    SendMessageW(FWindow, BM_CLICK, 0, 0);
+    return true;
+}
+
+bool TWin32CheckBox::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
+    if (Message == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {
+        SetChecked(SendMessageW(FWindow, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        return true;
+    }
+    return TWin32Control::Notified(Message, WParam, LParam, Result);
+}
+
+TWin32MemoHolder::TWin32MemoHolder()
+    : FMemo(Win32WidgetSet().ParkingWindow(), WS_TABSTOP | WS_CLIPSIBLINGS) {}
+
+TWin32Memo::TWin32Memo(TWSMemoEvents& Events)
+    : TWin32Handle(Events, FMemo.Handle()) {
+    FMemo.Clicked = [&Events] { Events.Clicked(); };
+    FMemo.CopyRequested = [&Events] { Events.CopyRequested(); };
+}
+
+TWSMemo::TSelection TWin32Memo::Selection() const {
+    return {std::size_t(FMemo.SelStart()), std::size_t(FMemo.SelLength())};
+}
+
+namespace {
+
+// Switches Style on or off in the window's style (Extended: its extended style), and has
+// the frame drawn anew.
+void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
+    const int Which = Extended ? GWL_EXSTYLE : GWL_STYLE;
+    const auto Now = DWORD(GetWindowLongPtrW(Window, Which));
+    SetWindowLongPtrW(Window, Which, LONG_PTR(On ? Now | Style : Now & ~Style));
+    SetWindowPos(Window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+} // namespace
+
+void TWin32Memo::SetScrollBars(TScrollStyle Value) {
+    SetStyle(FWindow, false, WS_VSCROLL, Value == ssVertical || Value == ssBoth);
+    SetStyle(FWindow, false, WS_HSCROLL, Value == ssHorizontal || Value == ssBoth);
+    // The bars show the text's place again.
+    FMemo.SetWordWrap(FMemo.WordWrap());
+}
+
+void TWin32Memo::ApplyColor(TColor Value) {
+    FMemo.SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
+}
+
+void TWin32Memo::SetBorderStyle(TBorderStyle Value) {
+    SetStyle(FWindow, true, WS_EX_CLIENTEDGE, Value != bsNone);
+}

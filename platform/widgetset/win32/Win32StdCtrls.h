@@ -1,0 +1,70 @@
+#pragma once
+
+// Inside the Win32 widget set only: labels, push buttons, check boxes and memos.
+
+#include "Win32Handle.h"
+#include "Win32MemoWindow.h"
+
+// A static text that takes the clicks on itself.
+class TWin32Label : public TWin32Handle<TWSControl> {
+public:
+    explicit TWin32Label(TWSControlEvents& Events);
+
+protected:
+    bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                       LRESULT& Result) override;
+};
+
+// A push button: Space, and Enter while it has the focus, press it.
+class TWin32Button : public TWin32Handle<TWSControl> {
+public:
+    explicit TWin32Button(TWSControlEvents& Events);
+
+    HWND TabStop() const override { return FWindow; }
+    bool EnterPressed() override;
+    bool AccessKeyPressed() override;
+    bool Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
+};
+
+class TWin32CheckBox : public TWin32Handle<TWSCheckBox> {
+public:
+    explicit TWin32CheckBox(TWSControlEvents& Events);
+
+    bool Checked() const override { return FChecked; }
+    void SetChecked(bool Value) override;
+    void SetAlignment(TLeftRight Value) override;
+
+    HWND TabStop() const override { return FWindow; }
+    bool AccessKeyPressed() override;
+    bool Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
+
+private:
+    bool FChecked = false;
+};
+
+// The memo window made first, so that the handle can take its window.
+struct TWin32MemoHolder {
+    TWin32MemoHolder();
+    TWin32MemoWindow FMemo;
+};
+
+// The memo window of our own (Win32MemoWindow.h), which the user copies from through the
+// front end.
+class TWin32Memo : private TWin32MemoHolder, public TWin32Handle<TWSMemo> {
+public:
+    explicit TWin32Memo(TWSMemoEvents& Events);
+
+    void SetText(const String& Value) override { FMemo.SetText(Value); }
+    void SelectAll() override { FMemo.SelectAll(); }
+    TSelection Selection() const override;
+    void SetReadOnly(bool Value) override { FMemo.SetReadOnly(Value); }
+    void SetWordWrap(bool Value) override { FMemo.SetWordWrap(Value); }
+    void SetScrollBars(TScrollStyle Value) override;
+    void SetBorderStyle(TBorderStyle Value) override;
+
+    HWND TabStop() const override { return FWindow; }
+
+protected:
+    // A memo is a page of text unless it says otherwise.
+    void ApplyColor(TColor Value) override;
+};

@@ -1,0 +1,554 @@
+#include "Win32WindowTest.h"
+
+#include "FillText.h"
+#include "SourceText.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+using MainWindowTest = Win32WindowTest;
+
+TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
+    EXPECT_EQ(TextOf(W(Form)), "Lorem Filler");
+    EXPECT_EQ(AmountText(), "500");
+    EXPECT_EQ(Form->edtAmount->Value(), 500);
+    for (int I = 0; I < 5; ++I)
+        EXPECT_EQ(Checked(Preset(Form->RadioGroup1, I)), I == 1) << I;
+    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
+    EXPECT_TRUE(Checked(W(Form->cbxAllwaysTop)));
+    EXPECT_TRUE(GetWindowLongPtrW(W(Form), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(IsWindowVisible(W(Form->pnlInfo)));
+    EXPECT_TRUE(IsWindowVisible(W(Form->pnlTop)));
+    EXPECT_TRUE(IsWindowVisible(W(Form->pnlLorem)));
+    EXPECT_FALSE(IsWindowVisible(W(Form->mmoTemp)));
+    EXPECT_EQ(GetFocus(), W(Form->btnGenerate));
+}
+
+TEST_F(MainWindowTest, WindowIsAFixedDialogFrameCentredOnTheScreen) {
+    RECT Client;
+    GetClientRect(W(Form), &Client);
+    EXPECT_EQ(Client.right, Layout::ClientWidth);
+    EXPECT_EQ(Client.bottom, Layout::ClientHeight);
+    const auto Style = GetWindowLongPtrW(W(Form), GWL_STYLE);
+    EXPECT_EQ(Style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_FALSE(Style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_TRUE(GetWindowLongPtrW(W(Form), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+    HMENU Menu = GetSystemMenu(W(Form), FALSE);
+    for (UINT Gone : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE})
+        EXPECT_EQ(GetMenuState(Menu, Gone, MF_BYCOMMAND), UINT(-1)) << Gone;
+    EXPECT_NE(GetMenuState(Menu, SC_CLOSE, MF_BYCOMMAND), UINT(-1));
+
+    // The whole window, frame included, in the middle of the screen.
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof Monitor;
+    GetMonitorInfoW(MonitorFromWindow(W(Form), MONITOR_DEFAULTTOPRIMARY), &Monitor);
+    const RECT Frame = WindowRect(W(Form));
+    EXPECT_LE(
+        std::abs((Frame.left + Frame.right) - (Monitor.rcMonitor.left + Monitor.rcMonitor.right)),
+        1);
+    EXPECT_LE(
+        std::abs((Frame.top + Frame.bottom) - (Monitor.rcMonitor.top + Monitor.rcMonitor.bottom)),
+        1);
+    EXPECT_GT(Frame.bottom - Frame.top, Layout::ClientHeight);
+}
+
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
+    for (const auto& [Name, Parent, Box] : Layout::Controls) {
+        SCOPED_TRACE(Name);
+        const TControl* Child = Control(Name);
+        ASSERT_NE(Child, nullptr);
+        EXPECT_EQ(Child->Parent()->Name(), Parent);
+        EXPECT_EQ(GetParent(W(Child)), W(Child->Parent()));
+        EXPECT_EQ(BoxInParent(W(Child)), Box);
+    }
+}
+
+TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) {
+    const char* Captions[] = {"100", "500", "5000", "10000", "50000"};
+    ASSERT_EQ(Inner(W(Form->RadioGroup1), WC_BUTTONW).size(), 5u);
+    for (int I = 0; I < 5; ++I) {
+        EXPECT_EQ(BoxInParent(Preset(Form->RadioGroup1, I)), Layout::PresetCells[I]) << I;
+        EXPECT_EQ(TextOf(Preset(Form->RadioGroup1, I)), Captions[I]);
+    }
+    // The free sixth cell, in window coordinates, holds the spin edit, which lies above the
+    // panel: a point of it finds the spin edit's field.
+    const Layout::TBox Cell = Layout::InWindowFromPresets(Layout::SixthCell);
+    const Layout::TBox Spin = BoxInParent(W(Form->edtAmount));
+    EXPECT_GE(Spin.Left, Cell.Left);
+    EXPECT_GE(Spin.Top, Cell.Top - 1);
+    EXPECT_LE(Spin.Left + Spin.Width, Cell.Left + Cell.Width);
+    EXPECT_LE(Spin.Top + Spin.Height, Cell.Top + Cell.Height);
+    EXPECT_EQ(WindowFromPoint(ToScreen(W(Form), {100, 70})), SpinField(Form->edtAmount));
+}
+
+struct CaptionCase {
+    const char* Name;
+    const char* Caption;
+    const char* Face;
+    int Height;
+    bool Bold;
+};
+
+TEST_F(MainWindowTest, CaptionsAndFontsAreTheLayouts) {
+    const CaptionCase Cases[] = {
+        {"btnGenerate", "&Generate and Copy to Clipboard", "Tahoma", -11, false},
+        {"btnClose", "&Exit", "Tahoma", -11, false},
+        {"cbxAllwaysTop", "Allways On Top", "Tahoma", -11, false},
+        {"Label1", "Copy Buffer:", "Tahoma", -11, false},
+        {"RadioGroup1", "Amount of Chars/Byte", "Tahoma", -11, false},
+        {"SpeedButton1", "!", "Tahoma", -12, true},
+        {"Label2", "Lorem Filler", "Tahoma", -16, true},
+        {"btnURL", "Visit: www.example.org", "Tahoma", -11, false},
+    };
+    for (const auto& [Name, Caption, Face, Height, Bold] : Cases) {
+        SCOPED_TRACE(Name);
+        HWND Window = W(Control(Name));
+        EXPECT_EQ(TextOf(Window), Caption);
+        LOGFONTW Font{};
+        ASSERT_TRUE(
+            GetObjectW(HGDIOBJ(SendMessageW(Window, WM_GETFONT, 0, 0)), sizeof Font, &Font));
+        EXPECT_EQ(std::wstring(Font.lfFaceName), std::wstring(Face, Face + strlen(Face)));
+        EXPECT_EQ(Font.lfHeight, Height);
+        EXPECT_EQ(Font.lfWeight >= FW_BOLD, Bold);
+    }
+    // The check box has its caption on the left; the speed buttons are no Tab stops.
+    EXPECT_TRUE(GetWindowLongPtrW(W(Form->cbxAllwaysTop), GWL_STYLE) & BS_LEFTTEXT);
+    EXPECT_FALSE(GetWindowLongPtrW(W(Form->SpeedButton1), GWL_STYLE) & WS_TABSTOP);
+}
+
+TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
+    const std::vector<HWND> Order = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1),
+                                     W(Form->btnClose),    W(Form->cbxAllwaysTop),
+                                     W(Form->mmoLorem),    SpinField(Form->edtAmount)};
+    for (std::size_t I = 0; I <= Order.size(); ++I) {
+        EXPECT_EQ(GetFocus(), Order[I % Order.size()]) << "step " << I;
+        Press(VK_TAB);
+    }
+    // Shift+Tab goes back the same way.
+    for (std::size_t I = Order.size() + 1; I-- > 0;) {
+        Press(VK_TAB, mShift);
+        EXPECT_EQ(GetFocus(), Order[I % Order.size()]) << "back to " << I;
+    }
+}
+
+TEST_F(MainWindowTest, PresetsOverwriteTheAmountButTypingLeavesThePreset) {
+    SendMessageW(Preset(Form->RadioGroup1, 4), BM_CLICK, 0, 0);
+    EXPECT_EQ(AmountText(), "50000");
+    TypeAmount("123");
+    EXPECT_EQ(Form->edtAmount->Value(), 123);
+    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 4);
+    EXPECT_TRUE(Checked(Preset(Form->RadioGroup1, 4)));
+    // Choosing the selected preset again is no change.
+    SendMessageW(Preset(Form->RadioGroup1, 4), BM_CLICK, 0, 0);
+    EXPECT_EQ(AmountText(), "123");
+    SendMessageW(Preset(Form->RadioGroup1, 0), BM_CLICK, 0, 0);
+    EXPECT_EQ(AmountText(), "100");
+    SendMessageW(Preset(Form->RadioGroup1, 4), BM_CLICK, 0, 0);
+    EXPECT_EQ(AmountText(), "50000");
+}
+
+// Each item is one cell of the group wide and high, and a click anywhere in it selects it.
+TEST_F(MainWindowTest, AClickAnywhereInAPresetsCellSelectsIt) {
+    const POINT Places[] = {{60, 10}, {2, 2}, {64, 20}, {40, 18}};
+    for (int Index : {0, 2, 3, 4}) {
+        for (POINT Where : Places) {
+            SCOPED_TRACE(testing::Message()
+                         << "item " << Index << " at " << Where.x << "," << Where.y);
+            SendMessageW(Preset(Form->RadioGroup1, 1), BM_CLICK, 0, 0);
+            ::ClickAt(Preset(Form->RadioGroup1, Index), Where);
+            EXPECT_EQ(Form->RadioGroup1->ItemIndex(), Index);
+            EXPECT_EQ(Form->edtAmount->Value(), StrToInt(Form->RadioGroup1->Items().at(Index)));
+        }
+    }
+}
+
+struct ArrowCase {
+    int From;
+    WORD Key;
+    int To;
+};
+
+// The arrows follow the items' order, wrapping at the ends, whatever the columns.
+TEST_F(MainWindowTest, ArrowKeysMoveThroughThePresetsInTheirOrder) {
+    const ArrowCase Cases[] = {
+        {1, VK_DOWN, 2}, {2, VK_DOWN, 3},  {3, VK_UP, 2}, {2, VK_RIGHT, 3}, {3, VK_LEFT, 2},
+        {4, VK_DOWN, 0}, {4, VK_RIGHT, 0}, {0, VK_UP, 4}, {0, VK_LEFT, 4},  {1, VK_UP, 0},
+    };
+    for (const auto& [From, Key, To] : Cases) {
+        SCOPED_TRACE(testing::Message() << From << " key " << Key);
+        ::ClickAt(Preset(Form->RadioGroup1, From), {20, 10});
+        ASSERT_EQ(Form->RadioGroup1->ItemIndex(), From);
+        ASSERT_EQ(GetFocus(), Preset(Form->RadioGroup1, From));
+        Press(Key);
+        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), To);
+        EXPECT_EQ(GetFocus(), Preset(Form->RadioGroup1, To));
+        for (int I = 0; I < 5; ++I)
+            EXPECT_EQ(Checked(Preset(Form->RadioGroup1, I)), I == To) << I;
+        EXPECT_EQ(Form->edtAmount->Value(), StrToInt(Form->RadioGroup1->Items().at(To)));
+    }
+}
+
+struct TypingCase {
+    const char* Typed;
+    const char* Text;
+    int Value;
+};
+
+TEST_F(MainWindowTest, TypingIntoTheAmount) {
+    const TypingCase Cases[] = {
+        {"-7", "0", 0},  {"-", "-", 0},     {"12a", "12", 12}, {"4 2", "42", 42},
+        {"+9", "+9", 9}, {"1.5", "1.5", 0}, {"x1F", "1", 1},   {"007", "007", 7},
+    };
+    for (const auto& [Typed, Text, Value] : Cases) {
+        SCOPED_TRACE(Typed);
+        TypeAmount(Typed);
+        EXPECT_EQ(AmountText(), Text);
+        EXPECT_EQ(Form->edtAmount->Value(), Value);
+    }
+}
+
+// A character typed to the field as another program sends it, without the keyboard.
+TEST_F(MainWindowTest, CharactersSentToTheAmountFollowTheTypingRule) {
+    const TypingCase Cases[] = {{"7", "7", 7}, {"q", "", 0}, {"\r", "", 0}, {"\b", "", 0}};
+    for (const auto& [Typed, Text, Value] : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Typed[0]));
+        SetWindowTextW(SpinField(Form->edtAmount), L"");
+        SendMessageW(SpinField(Form->edtAmount), WM_CHAR, WPARAM(Typed[0]), 1);
+        EXPECT_EQ(AmountText(), Text);
+        EXPECT_EQ(Form->edtAmount->Value(), Value);
+    }
+}
+
+TEST_F(MainWindowTest, EnterIsRefusedByTheAmount) {
+    TypeAmount("77");
+    Press(VK_RETURN);
+    EXPECT_EQ(AmountText(), "77");
+    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
+}
+
+// Puts Text on the clipboard as another program's copy does.
+void CopyElsewhere(std::string_view Text) {
+    TOtherProgram Other;
+    Other.Copy(Text);
+}
+
+TEST_F(MainWindowTest, PastingIsReadByTheConversionRule) {
+    const TypingCase Cases[] = {
+        {"$1F", "$1F", 31}, {"12 ", "12 ", 0}, {"  0x10", "  0x10", 16}, {"-$5", "0", 0}};
+    for (const auto& [Pasted, Text, Value] : Cases) {
+        SCOPED_TRACE(Pasted);
+        CopyElsewhere(Pasted);
+        SetFocus(SpinField(Form->edtAmount));
+        SendMessageW(SpinField(Form->edtAmount), EM_SETSEL, 0, -1);
+        Press('V', mCtrl);
+        EXPECT_EQ(AmountText(), Text);
+        EXPECT_EQ(Form->edtAmount->Value(), Value);
+    }
+}
+
+struct StepCase {
+    const char* Start;
+    WORD Key;
+    const char* Text;
+};
+
+TEST_F(MainWindowTest, ArrowKeysStepByOneAndWrapAround) {
+    const StepCase Cases[] = {
+        {"41", VK_UP, "42"},        {"41", VK_DOWN, "40"},
+        {"0", VK_DOWN, "0"},                             // -1, which the change handler makes 0
+        {"2147483647", VK_UP, "0"}, {"abc", VK_UP, "1"}, // a text that does not convert reads as 0
+        {"$10", VK_UP, "17"}};
+    for (const auto& [Start, Key, Text] : Cases) {
+        SCOPED_TRACE(testing::Message() << Start << " key " << Key);
+        SetWindowTextA(SpinField(Form->edtAmount), Start);
+        SetFocus(SpinField(Form->edtAmount));
+        Press(Key);
+        EXPECT_EQ(AmountText(), Text);
+    }
+}
+
+// The middle of the upper or lower arrow.
+POINT Arrow(HWND Arrows, bool Up) {
+    RECT Client;
+    GetClientRect(Arrows, &Client);
+    return {Client.right / 2, Up ? Client.bottom / 4 : Client.bottom * 3 / 4};
+}
+
+TEST_F(MainWindowTest, TheArrowButtonsStepByOne) {
+    HWND Arrows = SpinArrows(Form->edtAmount);
+    ::ClickAt(Arrows, Arrow(Arrows, true));
+    EXPECT_EQ(AmountText(), "501");
+    ::ClickAt(Arrows, Arrow(Arrows, false));
+    ::ClickAt(Arrows, Arrow(Arrows, false));
+    EXPECT_EQ(AmountText(), "499");
+    // Stepping puts the focus in the field.
+    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
+}
+
+TEST_F(MainWindowTest, HoldingAnArrowButtonRepeatsTheStep) {
+    HWND Arrows = SpinArrows(Form->edtAmount);
+    const POINT Screen = ToScreen(Arrows, Arrow(Arrows, true));
+    SetCursorPos(Screen.x, Screen.y);
+    MouseButton(MOUSEEVENTF_LEFTDOWN);
+    // One step at a time, however long the button is held.
+    std::vector<int> Seen;
+    EXPECT_TRUE(PumpUntil([&] {
+        if (Seen.empty() || Seen.back() != Form->edtAmount->Value())
+            Seen.push_back(Form->edtAmount->Value());
+        return Form->edtAmount->Value() >= 505;
+    }));
+    MouseButton(MOUSEEVENTF_LEFTUP);
+    const int Released = Form->edtAmount->Value();
+    for (std::size_t I = 1; I < Seen.size(); ++I)
+        EXPECT_EQ(Seen[I], Seen[I - 1] + 1);
+    PumpFor(20); // no step comes after the release
+    EXPECT_EQ(Form->edtAmount->Value(), Released);
+}
+
+struct Keystroke {
+    WORD Key;
+    unsigned Mods = mNone;
+};
+
+struct EditingCase {
+    const char* What;
+    const char* Start; // with the caret at its end
+    std::vector<Keystroke> Keys;
+    const char* Text;
+};
+
+TEST_F(MainWindowTest, EditingKeysEditTheAmount) {
+    const EditingCase Cases[] = {
+        {"Delete", "12345", {{VK_HOME}, {VK_DELETE}}, "2345"},
+        {"BackSpace", "12345", {{VK_BACK}}, "1234"},
+        {"Home and End", "345", {{VK_HOME}, {'1'}, {VK_END}, {'6'}}, "13456"},
+        {"Shift+arrows select",
+         "12345",
+         {{VK_LEFT, mShift}, {VK_LEFT, mShift}, {VK_DELETE}},
+         "123"},
+        {"a letter is refused", "12", {{'A'}}, "12"},
+        {"Alt+letters type nothing", "12", {{'A', mAlt}, {'B', mAlt}, {'Z', mAlt}}, "12"},
+        {"Alt+digit types nothing", "12", {{'5', mAlt}}, "12"},
+        {"Escape types nothing", "12", {{VK_ESCAPE}}, "12"},
+    };
+    for (const auto& [What, Start, Keys, Text] : Cases) {
+        SCOPED_TRACE(What);
+        TypeAmount(Start);
+        ASSERT_EQ(AmountText(), Start);
+        for (const Keystroke& K : Keys)
+            Press(K.Key, K.Mods);
+        EXPECT_EQ(AmountText(), Text);
+        EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
+    }
+}
+
+TEST_F(MainWindowTest, AccessKeysFromTheAmountTypeNothingAndPressTheirButton) {
+    SetFocus(SpinField(Form->edtAmount));
+    Press('G', mAlt);
+    EXPECT_EQ(AmountText(), "500");
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
+    EXPECT_EQ(GetFocus(), W(Form->btnGenerate));
+    EXPECT_TRUE(IsWindowVisible(W(Form)));
+}
+
+TEST_F(MainWindowTest, AltEClosesTheWindow) {
+    Press('E', mAlt);
+    EXPECT_FALSE(IsWindowVisible(W(Form)));
+}
+
+String Fill(int Amount) {
+    return GenerateFillText(SourceText, Amount);
+}
+
+class GenerateTest : public MainWindowTest, public testing::WithParamInterface<int> {};
+
+TEST_P(GenerateTest, ShowsTheTextAndPutsItOnTheClipboard) {
+    const int Amount = GetParam();
+    Form->edtAmount->SetValue(Amount);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    const String Expected = Fill(Amount);
+    ASSERT_EQ(Expected.Length(), std::size_t(Amount));
+    EXPECT_TRUE(TextOf(W(Form->mmoLorem)) == Expected.View());
+    EXPECT_TRUE(ReadText() == Expected.View());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, GenerateTest, testing::Values(1, 2, 100, 19303, 19304, 50000));
+
+TEST_F(MainWindowTest, PresetsGenerateTheirAmounts) {
+    for (int Index = 0; Index < 5; ++Index) {
+        SendMessageW(Preset(Form->RadioGroup1, Index), BM_CLICK, 0, 0);
+        ClickAt(Form->btnGenerate);
+        const String Expected = Fill(StrToInt(Form->RadioGroup1->Items().at(Index)));
+        EXPECT_TRUE(TextOf(W(Form->mmoLorem)) == Expected.View()) << Index;
+        EXPECT_TRUE(ReadText() == Expected.View()) << Index;
+    }
+}
+
+TEST_F(MainWindowTest, EnterOrSpaceRightAfterStartGenerates) {
+    for (WORD Key : {VK_RETURN, VK_SPACE}) {
+        Form->mmoLorem->SetText("");
+        Press(Key);
+        EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u) << Key;
+    }
+}
+
+TEST_F(MainWindowTest, AmountZeroEmptiesBothMemosAndLeavesTheClipboard) {
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    TypeAmount("0");
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
+    EXPECT_EQ(TextOf(W(Form->mmoTemp)), "");
+    EXPECT_TRUE(ReadText() == Fill(500).View());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// While set, arrays larger than a megabyte are refused, as a machine out of memory would
+// refuse them (see the replacement of operator new[] below).
+bool RefuseLargeArrays = false;
+
+TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    std::vector<std::pair<String, String>> Boxes;
+    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
+        Boxes.emplace_back(Caption, Text);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    };
+    Form->edtAmount->SetValue(2147483647);
+    RefuseLargeArrays = true;
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    RefuseLargeArrays = false;
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].first, "Lorem Filler");
+    EXPECT_EQ(Boxes[0].second, "Out of memory.");
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
+    EXPECT_TRUE(ReadText() == Fill(500).View());
+    // The program carries on.
+    Form->edtAmount->SetValue(500);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
+}
+
+// What the error box showed, read while it is up.
+struct TShownBox {
+    HWND Owner = nullptr;
+    std::string Caption, Text;
+    bool ErrorIcon = false;
+    std::vector<int> Buttons; // the ids of the buttons shown
+};
+TShownBox ShownBox;
+
+BOOL CALLBACK ReadBoxChild(HWND Child, LPARAM) {
+    wchar_t Class[32] = {};
+    GetClassNameW(Child, Class, 32);
+    const auto Style = GetWindowLongPtrW(Child, GWL_STYLE);
+    if (std::wstring_view(Class) == L"Button" && (Style & WS_VISIBLE))
+        ShownBox.Buttons.push_back(GetDlgCtrlID(Child));
+    if (std::wstring_view(Class) == L"Static" && (Style & SS_TYPEMASK) == SS_ICON)
+        ShownBox.ErrorIcon =
+            HICON(SendMessageW(Child, STM_GETICON, 0, 0)) == LoadIconW(nullptr, IDI_ERROR);
+    if (std::wstring_view(Class) == L"Static" && (Style & SS_TYPEMASK) != SS_ICON &&
+        ShownBox.Text.empty())
+        ShownBox.Text = TextOf(Child);
+    return TRUE;
+}
+
+void CALLBACK ReadTheBox(HWND, UINT, UINT_PTR Timer, DWORD) {
+    HWND Box = FindWindowW(L"#32770", nullptr);
+    if (!Box || !IsWindowVisible(Box))
+        return;
+    KillTimer(nullptr, Timer);
+    ShownBox.Owner = GetWindow(Box, GW_OWNER);
+    ShownBox.Caption = TextOf(Box);
+    EnumChildWindows(Box, ReadBoxChild, 0);
+    // Answered as a user would.
+    PostMessageW(Box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(MainWindowTest, TheStandardErrorBoxIsAnErrorBoxWithTheTitleAndOk) {
+    SetTimer(nullptr, 0, 50, ReadTheBox);
+    Application->ShowException("The disk is full");
+    EXPECT_EQ(ShownBox.Owner, W(Form));
+    EXPECT_EQ(ShownBox.Caption, "Lorem Filler");
+    EXPECT_EQ(ShownBox.Text, "The disk is full.");
+    EXPECT_TRUE(ShownBox.ErrorIcon);
+    EXPECT_EQ(ShownBox.Buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(IsWindowVisible(W(Form)));
+}
+
+TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
+    HWND Window = W(Form);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    SetFocus(W(Form->cbxAllwaysTop));
+    const RECT Before = WindowRect(Window);
+    for (bool On : {false, true, false}) {
+        SCOPED_TRACE(On);
+        Press(VK_SPACE);
+        EXPECT_EQ(Checked(W(Form->cbxAllwaysTop)), On);
+        EXPECT_EQ(bool(GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_TOPMOST), On);
+        EXPECT_EQ(Form->FormStyle(), On ? fsStayOnTop : fsNormal);
+        // The same window, where it was, with its content and focus.
+        EXPECT_EQ(W(Form), Window);
+        EXPECT_TRUE(IsWindow(Window));
+        const RECT After = WindowRect(Window);
+        EXPECT_TRUE(EqualRect(&Before, &After));
+        EXPECT_TRUE(IsWindowVisible(Window));
+        EXPECT_EQ(GetForegroundWindow(), Window);
+        EXPECT_EQ(GetFocus(), W(Form->cbxAllwaysTop));
+        EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
+    }
+}
+
+struct CloseCase {
+    const char* What;
+    void (*Close)(TfrmLorem*);
+};
+
+// The window is closed while the message loop runs; the loop ends.
+TEST_F(MainWindowTest, ExitAndTheCloseBoxEndTheMessageLoop) {
+    const CloseCase Cases[] = {
+        {"Exit", [](TfrmLorem* F) { PostMessageW(W(F->btnClose), BM_CLICK, 0, 0); }},
+        {"the close box", [](TfrmLorem* F) { PostMessageW(W(F), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const auto& [What, Close] : Cases) {
+        SCOPED_TRACE(What);
+        Form->Show();
+        Pump();
+        Close(Form);
+        // Should the loop not end, a timer ends it and the test fails.
+        static bool TimedOut;
+        TimedOut = false;
+        const UINT_PTR Timer = SetTimer(nullptr, 0, 20'000, [](HWND, UINT, UINT_PTR, DWORD) {
+            TimedOut = true;
+            PostQuitMessage(0);
+        });
+        WidgetSet().Run();
+        KillTimer(nullptr, Timer);
+        EXPECT_FALSE(TimedOut);
+        EXPECT_FALSE(IsWindowVisible(W(Form)));
+        EXPECT_TRUE(IsWindow(W(Form)));
+    }
+}
+
+} // namespace
+
+// The program's texts are arrays of characters; this program's own arrays go through here.
+void* operator new[](std::size_t Size) {
+    if (RefuseLargeArrays && Size > 1000000)
+        throw std::bad_alloc();
+    return ::operator new(Size);
+}
+
+void operator delete[](void* Block) noexcept {
+    ::operator delete(Block);
+}
+
+void operator delete[](void* Block, std::size_t) noexcept {
+    ::operator delete(Block);
+}
