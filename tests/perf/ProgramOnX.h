@@ -51,6 +51,8 @@ class TProgramOnX {
 public:
     // Starts the server and the program; what went wrong, or nothing.
     std::string Start();
+    // Starts the server alone; false if it did not start.
+    bool StartServer();
     // Starts the program again on the same server, after it ended.
     std::string StartProgram();
     // Types Amount and clicks Generate; waits until the program owns the clipboard.
@@ -77,8 +79,6 @@ public:
     double PeakOfGenerate = 0;
 
 private:
-    bool StartServer();
-
     std::unique_ptr<TProcess> FServer, FProgram;
     std::string FDisplay, FWindow;
 };

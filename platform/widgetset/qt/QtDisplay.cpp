@@ -13,11 +13,15 @@
 
 namespace {
 
+// The connection that asked stays open until the toolkit has its own (EndDisplayProbe): an
+// X server with no other client (xvfb-run's) resets when its last client leaves, and the
+// toolkit's connection, made during that reset, would be refused.
+xcb_connection_t* Probe = nullptr;
+
 bool XServerAnswers() {
-    xcb_connection_t* Connection = xcb_connect(nullptr, nullptr);
-    const bool Answers = !xcb_connection_has_error(Connection);
-    xcb_disconnect(Connection);
-    return Answers;
+    EndDisplayProbe();
+    Probe = xcb_connect(nullptr, nullptr);
+    return !xcb_connection_has_error(Probe);
 }
 
 // The compositor's socket, named as the Wayland client library names it.
@@ -65,6 +69,12 @@ bool WaylandAnswers() {
 }
 
 } // namespace
+
+void EndDisplayProbe() {
+    if (Probe)
+        xcb_disconnect(Probe);
+    Probe = nullptr;
+}
 
 QByteArray ChooseDisplayPlatform(const char* Program) {
     const QByteArray Named = qgetenv("QT_QPA_PLATFORM");

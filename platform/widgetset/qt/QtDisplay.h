@@ -9,3 +9,7 @@
 // even in a Wayland session: on X the window keeps its place, its stacking and its
 // title bar, which Wayland leaves to the compositor.
 QByteArray ChooseDisplayPlatform(const char* Program);
+
+// Ends the X connection ChooseDisplayPlatform asked through; called once the toolkit has
+// its own connection.
+void EndDisplayProbe();

@@ -90,6 +90,7 @@ void TQtWidgetSet::Initialize(int& Argc, char** Argv, TWSApplicationEvents& Even
     static char* ToolkitArgv[] = {Program, PlatformOption, Platform.data(), nullptr};
     static int ToolkitArgc = Platform.isEmpty() ? 1 : 3;
     FApplication = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
+    EndDisplayProbe();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(RoleAccessible);
