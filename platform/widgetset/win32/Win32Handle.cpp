@@ -14,8 +14,7 @@ namespace {
 const wchar_t* const ControlProperty = L"LoremFiller.Control";
 
 std::vector<TWin32Control*>& Controls() {
-    static std::vector<TWin32Control*> List;
-    return List;
+    return Win32WidgetSet().Controls();
 }
 
 // Ids of child windows: unique, so that notifications can be told apart.

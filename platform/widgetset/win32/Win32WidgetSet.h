@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
+
+class TWin32Control;
 
 class TWin32WidgetSet final : public TWidgetSet {
 public:
@@ -53,6 +56,8 @@ public:
     int Scale(int Pixels) const { return MulDiv(Pixels, FDpi, 96); }
     // The hidden window that holds controls without a parent.
     HWND ParkingWindow();
+    // Every control there is, in the order they were made (TWin32Control keeps the list).
+    std::vector<TWin32Control*>& Controls() { return FControls; }
 
 private:
     TWSApplicationEvents* FEvents = nullptr;
@@ -63,6 +68,7 @@ private:
     // Every font made, by face, height in pixels and weight; the desktop's by pixels per inch.
     std::map<std::tuple<std::wstring, int, bool>, HFONT> FFonts;
     std::map<int, HFONT> FDefaultFonts;
+    std::vector<TWin32Control*> FControls;
 };
 
 TWin32WidgetSet& Win32WidgetSet();
