@@ -1,6 +1,7 @@
 #include "Win32WindowTest.h"
 
 #include "AboutText.h"
+#include "Shell.h"
 
 #include <cstdio>
 #include <fstream>
@@ -35,6 +36,36 @@ TEST_F(AboutViewTest, ShowsTheTitleTheNoteAndTheVersion) {
     EXPECT_EQ(TextOf(W(Form->btnURL)).rfind("Visit: ", 0), 0u);
     EXPECT_FALSE(IsWindowEnabled(W(Form->Memo1)));
     EXPECT_TRUE(About::IsTheText(TextOf(W(Form->Memo1))));
+}
+
+// The colour at a point of what a window draws of its client area.
+COLORREF PixelOf(HWND Window, POINT At) {
+    RECT Client;
+    GetClientRect(Window, &Client);
+    HDC Screen = GetDC(nullptr);
+    HDC Dc = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Client.right, Client.bottom);
+    HGDIOBJ Old = SelectObject(Dc, Bitmap);
+    SendMessageW(Window, WM_PRINTCLIENT, WPARAM(Dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF Color = GetPixel(Dc, At.x, At.y);
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+    ReleaseDC(nullptr, Screen);
+    return Color;
+}
+
+// The about view's panel has a raised edge of one pixel, lit from the top left; the main
+// view's panels have none.
+TEST_F(AboutViewTest, ThePanelHasARaisedBevel) {
+    ShowAbout();
+    const Layout::TBox View = Layout::AboutView;
+    EXPECT_EQ(PixelOf(W(Form->pnlInfo), {0, 0}), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(PixelOf(W(Form->pnlInfo), {View.Width / 2, 0}), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(PixelOf(W(Form->pnlInfo), {View.Width - 1, View.Height - 1}),
+              GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(PixelOf(W(Form->pnlInfo), {1, 1}), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(PixelOf(W(Form->pnlTop), {0, 0}), GetSysColor(COLOR_BTNFACE));
 }
 
 struct Place {
@@ -142,6 +173,23 @@ TEST_F(AboutViewTest, HiddenButtonsTakeNoAccessKeys) {
     EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
     EXPECT_TRUE(IsWindowVisible(W(Form)));
     EXPECT_TRUE(AboutViewShown());
+}
+
+// Clicking a speed button leaves the focus where it was.
+TEST_F(AboutViewTest, VisitLeavesTheFocusWhereItWas) {
+    int Starts = 0;
+    SetShellStartHandler(
+        [&](TShellWindow, const char*, const char*, const char*, const char*, int) {
+            ++Starts;
+            return TShellResult(42);
+        });
+    ShowAbout();
+    Press(VK_TAB);
+    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
+    ClickAt(Form->btnURL);
+    SetShellStartHandler(nullptr);
+    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
+    EXPECT_LE(Starts, 1);
 }
 
 // --- Visit, through the system's registry and shell --------------------------------------------

@@ -120,6 +120,46 @@ TEST_F(MainWindowTest, CaptionsAndFontsAreTheLayouts) {
     EXPECT_FALSE(GetWindowLongPtrW(W(Form->SpeedButton1), GWL_STYLE) & WS_TABSTOP);
 }
 
+struct ColorCase {
+    const char* What;
+    HWND (*Window)(TfrmLorem*);
+    UINT Message;
+    int Face; // the system colour it is painted with
+};
+
+// What the system's controls ask their parent for when they paint: the window colour of the
+// layout (clBtnFace) for all but the amount's field, which is a page of text.
+TEST_F(MainWindowTest, ControlsArePaintedInTheLayoutsColours) {
+    const ColorCase Cases[] = {
+        {"a label", [](TfrmLorem* F) { return W(F->Label1); }, WM_CTLCOLORSTATIC, COLOR_BTNFACE},
+        {"the preset box", [](TfrmLorem* F) { return W(F->RadioGroup1); }, WM_CTLCOLORSTATIC,
+         COLOR_BTNFACE},
+        {"a preset", [](TfrmLorem* F) { return Preset(F->RadioGroup1, 0); }, WM_CTLCOLORSTATIC,
+         COLOR_BTNFACE},
+        {"the check box", [](TfrmLorem* F) { return W(F->cbxAllwaysTop); }, WM_CTLCOLORSTATIC,
+         COLOR_BTNFACE},
+        {"a push button", [](TfrmLorem* F) { return W(F->btnGenerate); }, WM_CTLCOLORBTN,
+         COLOR_BTNFACE},
+        {"the amount", [](TfrmLorem* F) { return SpinField(F->edtAmount); }, WM_CTLCOLOREDIT,
+         COLOR_WINDOW},
+    };
+    for (const auto& [What, Window, Message, Face] : Cases) {
+        SCOPED_TRACE(What);
+        HWND Control = Window(Form);
+        HDC Dc = GetDC(Control);
+        const auto Brush =
+            HBRUSH(SendMessageW(GetParent(Control), Message, WPARAM(Dc), LPARAM(Control)));
+        EXPECT_EQ(Brush, GetSysColorBrush(Face));
+        EXPECT_EQ(GetBkColor(Dc), GetSysColor(Face));
+        ReleaseDC(Control, Dc);
+    }
+}
+
+// The layout's coordinates are made for a text height of 13 pixels, Tahoma's at 8 points.
+TEST_F(MainWindowTest, TheLayoutsFontHasTheLayoutsTextHeight) {
+    EXPECT_EQ(WidgetSet().TextHeight({"Tahoma", -11, false}), Form->TextHeight());
+}
+
 TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
     const std::vector<HWND> Order = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1),
                                      W(Form->btnClose),    W(Form->cbxAllwaysTop),
@@ -354,6 +394,17 @@ TEST_F(MainWindowTest, AccessKeysFromTheAmountTypeNothingAndPressTheirButton) {
     EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
     EXPECT_EQ(GetFocus(), W(Form->btnGenerate));
     EXPECT_TRUE(IsWindowVisible(W(Form)));
+}
+
+TEST_F(MainWindowTest, DisabledButtonsTakeNoAccessKeys) {
+    Form->btnGenerate->SetEnabled(false);
+    Form->btnClose->SetEnabled(false);
+    SetFocus(SpinField(Form->edtAmount));
+    Press('G', mAlt);
+    Press('E', mAlt);
+    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
+    EXPECT_TRUE(IsWindowVisible(W(Form)));
+    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
 }
 
 TEST_F(MainWindowTest, AltEClosesTheWindow) {
@@ -632,7 +683,8 @@ struct CloseCase {
     void (*Close)(TfrmLorem*);
 };
 
-// The window is closed while the message loop runs; the loop ends.
+// The window is closed while the message loop runs; the loop ends, and what the program has
+// on the clipboard stays there.
 TEST_F(MainWindowTest, ExitAndTheCloseBoxEndTheMessageLoop) {
     const CloseCase Cases[] = {
         {"Exit", [](TfrmLorem* F) { PostMessageW(W(F->btnClose), BM_CLICK, 0, 0); }},
@@ -642,6 +694,7 @@ TEST_F(MainWindowTest, ExitAndTheCloseBoxEndTheMessageLoop) {
         SCOPED_TRACE(What);
         Form->Show();
         Pump();
+        SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
         Close(Form);
         // Should the loop not end, a timer ends it and the test fails.
         static bool TimedOut;
@@ -655,6 +708,9 @@ TEST_F(MainWindowTest, ExitAndTheCloseBoxEndTheMessageLoop) {
         EXPECT_FALSE(TimedOut);
         EXPECT_FALSE(IsWindowVisible(W(Form)));
         EXPECT_TRUE(IsWindow(W(Form)));
+        // The text is on the clipboard by itself, for when the program has ended.
+        EXPECT_FALSE(IsWindow(GetClipboardOwner()));
+        EXPECT_TRUE(ReadText() == Fill(500).View());
     }
 }
 

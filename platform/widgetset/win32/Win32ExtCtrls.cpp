@@ -12,6 +12,22 @@ void TWin32Panel::SetBevelOuter(TBevelCut Value) {
     InvalidateRect(FWindow, nullptr, TRUE);
 }
 
+void TWin32Panel::Paint(HDC Dc) {
+    RECT Client;
+    GetClientRect(FWindow, &Client);
+    if (FBevel != bvNone)
+        DrawEdge(Dc, &Client, FBevel == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+    if (!FCaption.IsEmpty()) {
+        const std::wstring Text = ToWide(FCaption.View());
+        HGDIOBJ Old = SelectObject(Dc, EffectiveFont());
+        SetBkMode(Dc, TRANSPARENT);
+        SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextW(Dc, Text.c_str(), int(Text.size()), &Client,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(Dc, Old);
+    }
+}
+
 bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
     switch (Message) {
@@ -20,23 +36,14 @@ bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
         return true;
     case WM_PAINT: {
         PAINTSTRUCT Paint;
-        HDC Dc = BeginPaint(FWindow, &Paint);
-        RECT Client;
-        GetClientRect(FWindow, &Client);
-        if (FBevel != bvNone)
-            DrawEdge(Dc, &Client, FBevel == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
-        if (!FCaption.IsEmpty()) {
-            const std::wstring Text = ToWide(FCaption.View());
-            HGDIOBJ Old = SelectObject(Dc, EffectiveFont());
-            SetBkMode(Dc, TRANSPARENT);
-            SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
-            DrawTextW(Dc, Text.c_str(), int(Text.size()), &Client,
-                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            SelectObject(Dc, Old);
-        }
+        this->Paint(BeginPaint(FWindow, &Paint));
         EndPaint(FWindow, &Paint);
         return true;
     }
+    case WM_PRINTCLIENT:
+        EraseFace(reinterpret_cast<HDC>(WParam));
+        Paint(reinterpret_cast<HDC>(WParam));
+        return true;
     default:
         return TakeClicks(Window, Message, LParam) ||
                TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);

@@ -18,6 +18,8 @@ protected:
                        LRESULT& Result) override;
 
 private:
+    void Paint(HDC Dc);
+
     TBevelCut FBevel = bvNone;
 };
 

@@ -1,0 +1,17 @@
+# Fails unless PROGRAM (a Windows executable) loads only DLLs that every Windows has.
+#   cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P CheckImports.cmake
+cmake_minimum_required(VERSION 3.25)
+set(system_dlls advapi32 comctl32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 user32 version)
+execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+if(NOT names)
+  message(FATAL_ERROR "${PROGRAM} names no DLLs at all")
+endif()
+foreach(entry IN LISTS names)
+  string(REGEX REPLACE "DLL Name: ([^.]+)\\.[dD][lL][lL].*" "\\1" dll "${entry}")
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll IN_LIST system_dlls)
+    message(FATAL_ERROR "${PROGRAM} needs ${dll}.dll, which is not the system's")
+  endif()
+  message(STATUS "${dll}.dll")
+endforeach()
