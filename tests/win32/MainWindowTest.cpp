@@ -513,6 +513,29 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     EXPECT_TRUE(ReadText() == Fill(500).View());
 }
 
+// The hourglass is the whole application's while it is set: every window of the program
+// shows it, and the windows' own cursors come back with crDefault.
+TEST_F(MainWindowTest, TheHourglassIsEveryWindowsWhileItIsSet) {
+    const HWND Windows[] = {W(Form), W(Form->btnGenerate), SpinField(Form->edtAmount),
+                            W(Form->mmoLorem)};
+    const auto CursorOver = [](HWND Window) {
+        SetCursor(nullptr);
+        SendMessageW(Window, WM_SETCURSOR, WPARAM(Window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const HCURSOR Wait = LoadCursorW(nullptr, IDC_WAIT);
+    Screen->SetCursor(crHourGlass);
+    EXPECT_EQ(GetCursor(), Wait);
+    for (HWND Window : Windows)
+        EXPECT_EQ(CursorOver(Window), Wait);
+    Screen->SetCursor(crHourGlass);
+    Screen->SetCursor(crDefault);
+    EXPECT_NE(GetCursor(), Wait);
+    for (HWND Window : Windows)
+        EXPECT_NE(CursorOver(Window), Wait);
+    EXPECT_EQ(CursorOver(SpinField(Form->edtAmount)), LoadCursorW(nullptr, IDC_IBEAM));
+}
+
 // What the error box showed, read while it is up.
 struct TShownBox {
     HWND Owner = nullptr;
