@@ -1,7 +1,5 @@
 #include "Win32Buttons.h"
 
-#include "Win32String.h"
-
 #include <windowsx.h>
 
 TWin32SpeedButton::TWin32SpeedButton(TWSControlEvents& Events)
@@ -41,13 +39,7 @@ void TWin32SpeedButton::Paint(HDC Dc) {
     RECT Text = Client;
     if (Pressed)
         OffsetRect(&Text, 1, 1);
-    const std::wstring Caption = ToWide(FCaption.View());
-    HGDIOBJ Old = SelectObject(Dc, FDrawFont);
-    SetBkMode(Dc, TRANSPARENT);
-    SetTextColor(Dc, GetSysColor(IsWindowEnabled(FWindow) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    DrawTextW(Dc, Caption.c_str(), int(Caption.size()), &Text,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(Dc, Old);
+    DrawCaption(Dc, Text, FDrawFont);
 }
 
 bool TWin32SpeedButton::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,

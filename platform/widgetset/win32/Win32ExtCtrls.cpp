@@ -17,15 +17,8 @@ void TWin32Panel::Paint(HDC Dc) {
     GetClientRect(FWindow, &Client);
     if (FBevel != bvNone)
         DrawEdge(Dc, &Client, FBevel == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
-    if (!FCaption.IsEmpty()) {
-        const std::wstring Text = ToWide(FCaption.View());
-        HGDIOBJ Old = SelectObject(Dc, EffectiveFont());
-        SetBkMode(Dc, TRANSPARENT);
-        SetTextColor(Dc, GetSysColor(COLOR_BTNTEXT));
-        DrawTextW(Dc, Text.c_str(), int(Text.size()), &Client,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        SelectObject(Dc, Old);
-    }
+    if (!FCaption.IsEmpty())
+        DrawCaption(Dc, Client, EffectiveFont());
 }
 
 bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <system_error>
 
 namespace {
 
@@ -31,12 +30,9 @@ HICON ProgramIcon(int Size) {
 }
 
 HWND MakeFormWindow() {
-    HWND Window = CreateWindowExW(
+    HWND Window = MadeWindow(CreateWindowExW(
         0, OwnClass(L"LoremFillerForm"), L"", StyleFor(bsSingle) | WS_CLIPCHILDREN, CW_USEDEFAULT,
-        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!Window)
-        throw std::system_error(int(GetLastError()), std::system_category(),
-                                "Cannot create a window");
+        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     SendMessageW(Window, WM_SETICON, ICON_BIG, LPARAM(ProgramIcon(GetSystemMetrics(SM_CXICON))));
     SendMessageW(Window, WM_SETICON, ICON_SMALL,
                  LPARAM(ProgramIcon(GetSystemMetrics(SM_CXSMICON))));

@@ -84,24 +84,24 @@ const std::vector<TWin32Control*>& TWin32Control::All() {
     return Controls();
 }
 
-HWND TWin32Control::MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-    HWND Window =
-        CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                        Win32WidgetSet().ParkingWindow(), reinterpret_cast<HMENU>(NextId()),
-                        GetModuleHandleW(nullptr), nullptr);
+HWND MadeWindow(HWND Window) {
     if (!Window)
         throw std::system_error(int(GetLastError()), std::system_category(),
                                 "Cannot create a window");
     return Window;
 }
 
+HWND TWin32Control::MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
+    return MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
+                                      0, 0, Win32WidgetSet().ParkingWindow(),
+                                      reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr),
+                                      nullptr));
+}
+
 HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-    HWND Window =
-        CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, FWindow,
-                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr);
-    if (!Window)
-        throw std::system_error(int(GetLastError()), std::system_category(),
-                                "Cannot create a window");
+    HWND Window = MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_VISIBLE, 0,
+                                             0, 0, 0, FWindow, reinterpret_cast<HMENU>(NextId()),
+                                             GetModuleHandleW(nullptr), nullptr));
     Subclass(Window);
     SendMessageW(Window, WM_SETFONT, WPARAM(EffectiveFont()), FALSE);
     return Window;
@@ -314,6 +314,15 @@ LRESULT TWin32Control::EraseFace(HDC Dc) const {
     FillRect(Dc, &Client,
              GetSysColorBrush(EffectiveColor() == clWindow ? COLOR_WINDOW : COLOR_BTNFACE));
     return 1;
+}
+
+void TWin32Control::DrawCaption(HDC Dc, RECT Area, HFONT Font) const {
+    const std::wstring Text = ToWide(FCaption.View());
+    HGDIOBJ Old = SelectObject(Dc, Font);
+    SetBkMode(Dc, TRANSPARENT);
+    SetTextColor(Dc, GetSysColor(IsWindowEnabled(FWindow) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    DrawTextW(Dc, Text.c_str(), int(Text.size()), &Area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(Dc, Old);
 }
 
 bool TWin32Control::TrackClick(HWND Window, UINT Message, LPARAM LParam) {

@@ -91,6 +91,9 @@ protected:
     // Fills the outer window's client area with the control's face, as WM_ERASEBKGND
     // asks; returns the answer to it.
     LRESULT EraseFace(HDC Dc) const;
+    // Draws the caption in one line in the middle of Area, greyed while the control is
+    // disabled.
+    void DrawCaption(HDC Dc, RECT Area, HFONT Font) const;
     // A press and release of the left button inside Window, from its mouse messages;
     // true when Message completes one.
     bool TrackClick(HWND Window, UINT Message, LPARAM LParam);
@@ -137,6 +140,9 @@ public:
 // Registers a window class of the widget set's own, once; returns its name. Its procedure
 // is the default one: the subclass of each window does the work.
 const wchar_t* OwnClass(const wchar_t* Name, UINT Style = 0);
+
+// Window, or the error of the window that could not be made (std::system_error).
+HWND MadeWindow(HWND Window);
 
 // Window procedures let no exception out: one that reaches the widget set's own code is
 // the application's to show.
