@@ -2,6 +2,7 @@
 
 #include "FillText.h"
 #include "SourceText.h"
+#include "Win32MemoWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -603,6 +604,66 @@ TEST_F(MainWindowTest, AlwaysOnTopSwitchesOnlyTheStacking) {
         EXPECT_EQ(GetForegroundWindow(), Window);
         EXPECT_EQ(GetFocus(), W(Form->cbxAllwaysTop));
         EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
+    }
+}
+
+TWin32MemoWindow* MemoWindow(const TControl* Memo) {
+    return TWin32MemoWindow::FromHandle(W(Memo));
+}
+
+TEST_F(MainWindowTest, TheDisplayShowsTheMemosOwnBytes) {
+    Form->edtAmount->SetValue(10000000);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    TWin32MemoWindow* Display = MemoWindow(Form->mmoLorem);
+    ASSERT_NE(Display, nullptr);
+    ASSERT_EQ(Form->mmoLorem->Text().Length(), 10000000u);
+    EXPECT_EQ(Display->Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(MemoWindow(Form->mmoTemp)->Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(Display->TopOffset(), 0);
+    SCROLLINFO Bar{sizeof Bar, SIF_ALL};
+    GetScrollInfo(W(Form->mmoLorem), SB_VERT, &Bar);
+    EXPECT_EQ(Bar.nPos, 0);
+    EXPECT_GT(Bar.nMax, 10000000 / 200);
+
+    SetFocus(W(Form->mmoLorem));
+    Press(VK_END, mCtrl);
+    EXPECT_EQ(Display->VisibleEnd(), 10000000);
+    GetScrollInfo(W(Form->mmoLorem), SB_VERT, &Bar);
+    EXPECT_EQ(Bar.nPos, Bar.nMax - int(Bar.nPage) + 1);
+    // A new text starts at the top again.
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    EXPECT_EQ(Display->TopOffset(), 0);
+}
+
+struct MemoLookCase {
+    const char* Name;
+    bool Edge, VerticalBar, Wraps, Enabled;
+    int Face;
+};
+
+TEST_F(MainWindowTest, TheMemosLookAsTheLayoutSays) {
+    const MemoLookCase Cases[] = {
+        {"mmoLorem", true, true, true, true, COLOR_BTNFACE},
+        {"Memo1", false, false, false, false, COLOR_BTNFACE},
+    };
+    for (const auto& [Name, Edge, VerticalBar, Wraps, Enabled, Face] : Cases) {
+        SCOPED_TRACE(Name);
+        HWND Window = W(Control(Name));
+        EXPECT_EQ(bool(GetWindowLongPtrW(Window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE), Edge);
+        EXPECT_EQ(bool(GetWindowLongPtrW(Window, GWL_STYLE) & WS_VSCROLL), VerticalBar);
+        EXPECT_FALSE(GetWindowLongPtrW(Window, GWL_STYLE) & WS_HSCROLL);
+        EXPECT_EQ(bool(IsWindowEnabled(Window)), Enabled);
+        EXPECT_EQ(TWin32MemoWindow::FromHandle(Window)->WordWrap(), Wraps);
+        HDC Screen = GetDC(nullptr);
+        HDC Dc = CreateCompatibleDC(Screen);
+        HBITMAP Bitmap = CreateCompatibleBitmap(Screen, 4, 4);
+        HGDIOBJ Old = SelectObject(Dc, Bitmap);
+        SendMessageW(Window, WM_PRINTCLIENT, WPARAM(Dc), PRF_CLIENT);
+        EXPECT_EQ(GetPixel(Dc, 1, 1), GetSysColor(Face));
+        SelectObject(Dc, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(Dc);
+        ReleaseDC(nullptr, Screen);
     }
 }
 
