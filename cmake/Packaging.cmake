@@ -17,6 +17,8 @@ if(WIN32)
   # lorem-filler-<version>-win64.exe installs it to Program Files\Lorem Filler, with a Start
   # menu entry and an uninstaller that Add/Remove Programs lists.
   set(CPACK_GENERATOR ZIP NSIS)
+  set(LOREM_WINDOWS_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME ${LOREM_WINDOWS_PACKAGE})
   set(CPACK_PACKAGE_INSTALL_DIRECTORY "${LOREM_TITLE}")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${LOREM_TITLE}")
   set(CPACK_PACKAGE_EXECUTABLES lorem-filler "${LOREM_TITLE}")
@@ -34,6 +36,12 @@ if(WIN32)
   set(CPACK_NSIS_HELP_LINK "${PROJECT_HOMEPAGE_URL}")
   set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+  # The installer keeps its folder under the vendor's key; the uninstaller takes away the
+  # vendor's key as well when nothing else is in it.
+  set(vendor_key "Software\\\\${CPACK_PACKAGE_VENDOR}")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+    DeleteRegKey SHCTX '${vendor_key}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'
+    DeleteRegKey /ifempty SHCTX '${vendor_key}'")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
