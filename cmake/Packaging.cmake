@@ -1,5 +1,5 @@
-# A Debian package of the installed program: `cpack --config build/CPackConfig.cmake`.
-set(CPACK_GENERATOR DEB)
+# The program's packages (CPack): `cpack --config <build>/CPackConfig.cmake`. On Linux a
+# Debian package; in the Windows build a ZIP of the program and an NSIS installer.
 set(CPACK_PACKAGE_NAME lorem-filler)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lorem Filler developers")
@@ -9,18 +9,51 @@ set(CPACK_PACKAGE_DESCRIPTION "\
 Lorem Filler produces placeholder text of the lorem ipsum kind: pick an amount of
 characters and get exactly that many characters of a fixed Latin text, ending in a
 period, shown in the window and placed on the clipboard as plain text.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
-# The libraries it links come from dpkg-shlibdeps; what it loads at run time is named
-# here: Qt's SVG icon engine draws the program's icon, and Wine's Tahoma is the font
-# the window's layout is measured in (without it captions can be cut off).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-wine")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+if(WIN32)
+  # lorem-filler-<version>-win64.zip holds the program as installed (bin/lorem-filler.exe);
+  # lorem-filler-<version>-win64.exe installs it to Program Files\Lorem Filler, with a Start
+  # menu entry and an uninstaller that Add/Remove Programs lists.
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(LOREM_WINDOWS_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_FILE_NAME ${LOREM_WINDOWS_PACKAGE})
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY "${LOREM_TITLE}")
+  set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${LOREM_TITLE}")
+  set(CPACK_PACKAGE_EXECUTABLES lorem-filler "${LOREM_TITLE}")
+  # A 64-bit installer for the 64-bit program: it runs where the program runs, without
+  # the 32-bit subsystem, and writes to the 64-bit registry.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_PACKAGE_NAME "${LOREM_TITLE}")
+  set(CPACK_NSIS_DISPLAY_NAME "${LOREM_TITLE}")
+  get_property(icon GLOBAL PROPERTY lorem_win32_icon)
+  set(CPACK_NSIS_MUI_ICON "${icon}")
+  set(CPACK_NSIS_MUI_UNIICON "${icon}")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\lorem-filler.exe")
+  set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
+  set(CPACK_NSIS_HELP_LINK "${PROJECT_HOMEPAGE_URL}")
+  set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
+  set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+  # The installer keeps its folder under the vendor's key; the uninstaller takes away the
+  # vendor's key as well when nothing else is in it.
+  set(vendor_key "Software\\\\${CPACK_PACKAGE_VENDOR}")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+    DeleteRegKey SHCTX '${vendor_key}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'
+    DeleteRegKey /ifempty SHCTX '${vendor_key}'")
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+  # The libraries it links come from dpkg-shlibdeps; what it loads at run time is named
+  # here: Qt's SVG icon engine draws the program's icon, and Wine's Tahoma is the font
+  # the window's layout is measured in (without it captions can be cut off).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-wine")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
 
 include(CPack)

@@ -1,5 +1,5 @@
 # Lays out what a user gets, afresh in OUT: the installed files (MODE install) or the
-# Debian package (MODE package) of the build in BUILD.
+# packages, CPack's (MODE package), of the build in BUILD.
 #   cmake -DMODE=install|package -DBUILD=<build dir> -DOUT=<dir> -P Stage.cmake
 file(REMOVE_RECURSE "${OUT}")
 if(MODE STREQUAL "install")

@@ -3,6 +3,7 @@
 
 #include "ClipboardReader.h"
 #include "FillText.h"
+#include "ProgramWindow.h"
 #include "SourceText.h"
 
 #include <windows.h>
@@ -14,78 +15,22 @@
 
 namespace {
 
-// The program in the build tree, as a Windows path (Wine's drive Z: is the root).
+// The program in the build tree.
 std::string ProgramPath() {
-    std::string Path = "Z:" LOREM_FILLER_EXE;
-    for (char& C : Path)
-        if (C == '/')
-            C = '\\';
-    return Path;
-}
-
-std::string TextOf(HWND Window) {
-    std::string Text(std::size_t(SendMessageA(Window, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-    Text.resize(std::size_t(SendMessageA(Window, WM_GETTEXT, Text.size(), LPARAM(Text.data()))));
-    return Text;
-}
-
-// The child window of Top (at any depth) of that class and text.
-HWND Descendant(HWND Top, const wchar_t* Class, const std::string& Text) {
-    struct TSearch {
-        const wchar_t* Class;
-        const std::string& Text;
-        HWND Found = nullptr;
-    } Search{Class, Text};
-    EnumChildWindows(
-        Top,
-        [](HWND Child, LPARAM Data) -> BOOL {
-            auto& S = *reinterpret_cast<TSearch*>(Data);
-            wchar_t Class[64] = {};
-            GetClassNameW(Child, Class, 64);
-            if (lstrcmpiW(Class, S.Class) == 0 && TextOf(Child) == S.Text) {
-                S.Found = Child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        LPARAM(&Search));
-    return Search.Found;
+    return WindowsPath(LOREM_FILLER_EXE);
 }
 
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override {
         TOtherProgram().Copy("before");
-        std::string CommandLine = "\"" + ProgramPath() + "\"";
-        STARTUPINFOA Startup{};
-        Startup.cb = sizeof Startup;
-        ASSERT_TRUE(CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &Startup, &FProcess))
-            << ProgramPath() << ": error " << GetLastError();
-        WaitForInputIdle(FProcess.hProcess, 30'000);
-        for (int Try = 0; Try < 400 && !FWindow; ++Try) {
-            HWND Window = FindWindowW(L"LoremFillerForm", L"Lorem Filler");
-            if (Window && IsWindowVisible(Window))
-                FWindow = Window;
-            else
-                Sleep(25);
-        }
+        ASSERT_EQ(StartProgram(ProgramPath(), FProcess), 0u) << ProgramPath();
+        FWindow = WaitForWindow(FProcess);
         ASSERT_NE(FWindow, nullptr) << "the window did not appear";
     }
-    void TearDown() override {
-        if (WaitForSingleObject(FProcess.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(FProcess.hProcess, 1);
-        CloseHandle(FProcess.hThread);
-        CloseHandle(FProcess.hProcess);
-    }
+    void TearDown() override { CloseProgram(FProcess); }
     // Closes the window as Exit does and waits for the program's end; its exit code.
-    DWORD Exit() {
-        SendMessageW(Descendant(FWindow, L"Button", "&Exit"), BM_CLICK, 0, 0);
-        EXPECT_EQ(WaitForSingleObject(FProcess.hProcess, 30'000), WAIT_OBJECT_0);
-        DWORD Code = DWORD(-1);
-        GetExitCodeProcess(FProcess.hProcess, &Code);
-        return Code;
-    }
+    DWORD Exit() { return ExitProgram(FWindow, FProcess); }
 
     PROCESS_INFORMATION FProcess{};
     HWND FWindow = nullptr;
