@@ -83,7 +83,14 @@ void Apply(HWND Window, int Bar, const TMemoScrollBar& State, bool SetPos) {
     if (GetScrollInfo(Window, Bar, &Now) && Now.nMin == 0 && Now.nMax == Info.nMax &&
         Now.nPage == Info.nPage && (!SetPos || Now.nPos == Info.nPos))
         return;
+    // Wine draws a bar that is switched on or off at once, whatever it is told, unless the
+    // window is not drawn for the moment.
+    const bool Drawn = IsWindowVisible(Window);
+    if (Drawn)
+        SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
     SetScrollInfo(Window, Bar, &Info, FALSE);
+    if (Drawn)
+        SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
 }
 
