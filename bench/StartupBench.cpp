@@ -2,250 +2,23 @@
 // window manager, on an X server of its own (Xvfb) with openbox. Beside it, in the same run
 // and started the same way, a bare Qt window, one widget with one button (BareWindow.cpp).
 //
-// BM_StartToMapped times the program; every iteration also starts the bare window, so "ratio"
-// compares the two under the same conditions: the median of each iteration's program over bare
-// window; median_ms and bare_ms are the medians of each.
-// "rss_MiB" is the program's resident memory when its window is mapped, "bare_rss_MiB" the bare
-// window's at the same moment (medians too).
+// BM_StartToMapped times the program beside the bare window (StartToMapped, in
+// StartupSession.h, says what it reports).
 
-#include "ChildProcess.h"
+#include "StartupSession.h"
 
 #include <benchmark/benchmark.h>
-#include <xcb/xcb.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <exception>
 #include <memory>
-#include <poll.h>
-#include <stdexcept>
-#include <string>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-template <class T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T> TReply<T> Owned(T* Reply) {
-    return TReply<T>(Reply, &std::free);
-}
-
-// A field of /proc/PID/status, in bytes.
-double StatusBytes(pid_t Pid, const char* Field) {
-    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
-    const std::string Prefix = std::string(Field) + ":";
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Prefix, 0) == 0)
-            return std::strtod(Line.c_str() + Prefix.size(), nullptr) * 1024.0;
-    return 0;
-}
-
-struct TStart {
-    double Seconds;
-    double Resident;
-};
-
-// An X server with a window manager, and a connection that watches what gets mapped.
-class TSession {
-public:
-    TSession();
-    ~TSession();
-
-    // Starts Program in a fresh session's environment, waits until its window is mapped,
-    // and ends it again.
-    TStart Start(const std::string& Program);
-
-private:
-    xcb_atom_t Atom(const char* Name);
-    // Whether Window, or a window in it (the window manager's frame holds the client),
-    // belongs to process Pid.
-    bool Belongs(xcb_window_t Window, pid_t Pid, int Depth = 2);
-
-    std::string FDir;
-    std::string FDisplay;
-    std::vector<std::string> FEnv;
-    ChildProcess FServer, FManager;
-    xcb_connection_t* FConnection = nullptr;
-    xcb_window_t FRoot = 0;
-    xcb_atom_t FPidAtom = 0;
-};
-
-TSession::TSession() {
-    FDir = (fs::temp_directory_path() / ("lorem-startup-" + std::to_string(getpid()))).string();
-    fs::remove_all(FDir);
-    for (const char* Sub : {"home", "config", "data", "cache", "runtime", "wm-config"})
-        fs::create_directories(FDir + "/" + Sub);
-    fs::permissions(FDir + "/runtime", fs::perms::owner_all);
-
-    int Number = 100;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(Number)) ||
-           fs::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
-        ++Number;
-    FDisplay = ":" + std::to_string(Number);
-    const std::string Path = "PATH=/usr/local/bin:/usr/bin:/bin";
-    ChildProcess::Options Server;
-    Server.Argv = {"Xvfb", FDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    Server.Env = {Path};
-    FServer = ChildProcess(Server);
-    const auto Deadline = TClock::now() + std::chrono::seconds(15);
-    for (;;) {
-        FConnection = xcb_connect(FDisplay.c_str(), nullptr);
-        if (!xcb_connection_has_error(FConnection))
-            break;
-        xcb_disconnect(FConnection);
-        FConnection = nullptr;
-        if (TClock::now() > Deadline || !FServer.Running())
-            throw std::runtime_error("Xvfb did not start (scripts/install-deps test installs it)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
-    FPidAtom = Atom("_NET_WM_PID");
-
-    ChildProcess::Options Manager;
-    Manager.Argv = {"openbox", "--sm-disable"};
-    Manager.Env = {Path, "DISPLAY=" + FDisplay, "HOME=" + FDir + "/home",
-                   "XDG_CONFIG_HOME=" + FDir + "/wm-config"};
-    FManager = ChildProcess(Manager);
-    const xcb_atom_t Check = Atom("_NET_SUPPORTING_WM_CHECK");
-    for (;;) {
-        const auto Reply = Owned(xcb_get_property_reply(
-            FConnection, xcb_get_property(FConnection, false, FRoot, Check, XCB_ATOM_WINDOW, 0, 1),
-            nullptr));
-        if (Reply && xcb_get_property_value_length(Reply.get()) == 4)
-            break;
-        if (TClock::now() > Deadline || !FManager.Running())
-            throw std::runtime_error("openbox did not start");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::uint32_t Mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(FConnection, FRoot, XCB_CW_EVENT_MASK, &Mask);
-    xcb_flush(FConnection);
-
-    // What a fresh desktop session gives a program, with folders of its own.
-    FEnv = {Path,
-            "DISPLAY=" + FDisplay,
-            "HOME=" + FDir + "/home",
-            "LANG=C.UTF-8",
-            "XDG_CONFIG_HOME=" + FDir + "/config",
-            "XDG_DATA_HOME=" + FDir + "/data",
-            "XDG_CACHE_HOME=" + FDir + "/cache",
-            "XDG_RUNTIME_DIR=" + FDir + "/runtime"};
-}
-
-TSession::~TSession() {
-    if (FConnection)
-        xcb_disconnect(FConnection);
-    FManager.Stop();
-    FServer.Stop();
-    std::error_code Ignored;
-    fs::remove_all(FDir, Ignored);
-}
-
-xcb_atom_t TSession::Atom(const char* Name) {
-    const auto Reply = Owned(xcb_intern_atom_reply(
-        FConnection, xcb_intern_atom(FConnection, false, std::strlen(Name), Name), nullptr));
-    return Reply ? Reply->atom : XCB_ATOM_NONE;
-}
-
-bool TSession::Belongs(xcb_window_t Window, pid_t Pid, int Depth) {
-    const auto Reply = Owned(xcb_get_property_reply(
-        FConnection,
-        xcb_get_property(FConnection, false, Window, FPidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (Reply && xcb_get_property_value_length(Reply.get()) == 4 &&
-        *static_cast<std::uint32_t*>(xcb_get_property_value(Reply.get())) == std::uint32_t(Pid))
-        return true;
-    if (Depth == 0)
-        return false;
-    const auto Tree =
-        Owned(xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, Window), nullptr));
-    if (!Tree)
-        return false;
-    const xcb_window_t* Children = xcb_query_tree_children(Tree.get());
-    for (int I = 0; I < xcb_query_tree_children_length(Tree.get()); ++I)
-        if (Belongs(Children[I], Pid, Depth - 1))
-            return true;
-    return false;
-}
-
-TStart TSession::Start(const std::string& Program) {
-    ChildProcess::Options Options;
-    Options.Argv = {Program};
-    Options.Env = FEnv;
-    const auto Started = TClock::now();
-    ChildProcess Child(Options);
-    const auto Deadline = Started + std::chrono::seconds(20);
-    for (;;) {
-        while (xcb_generic_event_t* Event = xcb_poll_for_event(FConnection)) {
-            const auto Seen = TClock::now();
-            const auto Owner = Owned(Event);
-            if ((Event->response_type & 0x7f) != XCB_MAP_NOTIFY)
-                continue;
-            const auto* Map = reinterpret_cast<xcb_map_notify_event_t*>(Event);
-            if (Map->event != FRoot || !Belongs(Map->window, Child.Pid()))
-                continue;
-            const TStart Result{std::chrono::duration<double>(Seen - Started).count(),
-                                StatusBytes(Child.Pid(), "VmRSS")};
-            Child.Stop();
-            return Result;
-        }
-        const auto Left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now());
-        if (Left.count() <= 0 || xcb_connection_has_error(FConnection) || !Child.Running())
-            throw std::runtime_error(Program + " showed no window");
-        pollfd Ready{xcb_get_file_descriptor(FConnection), POLLIN, 0};
-        poll(&Ready, 1, static_cast<int>(std::min<long>(Left.count(), 100)));
-    }
-}
-
-std::unique_ptr<TSession> Session;
-
-double Median(std::vector<double> Values) {
-    if (Values.empty())
-        return 0;
-    std::sort(Values.begin(), Values.end());
-    const std::size_t Mid = Values.size() / 2;
-    return Values.size() % 2 ? Values[Mid] : (Values[Mid - 1] + Values[Mid]) / 2;
-}
+std::unique_ptr<TStartupSession> Session;
 
 void BM_StartToMapped(benchmark::State& State) {
-    std::vector<double> Program, Bare, Ratio, Resident, BareResident;
-    bool BareFirst = false;
-    for (auto _ : State) {
-        // Taking turns, so that neither always finds the caches the other left warm.
-        BareFirst = !BareFirst;
-        TStart B{}, P{};
-        try {
-            if (BareFirst)
-                B = Session->Start(LOREM_BARE_WINDOW);
-            P = Session->Start(LOREM_FILLER_PROGRAM);
-            if (!BareFirst)
-                B = Session->Start(LOREM_BARE_WINDOW);
-        } catch (const std::exception& E) {
-            State.SkipWithError(E.what());
-            break;
-        }
-        Program.push_back(P.Seconds);
-        Bare.push_back(B.Seconds);
-        Ratio.push_back(P.Seconds / B.Seconds);
-        Resident.push_back(P.Resident);
-        BareResident.push_back(B.Resident);
-        State.SetIterationTime(P.Seconds);
-    }
-    // Medians: a start that another process on the machine held up says nothing of either.
-    constexpr double MiB = 1024.0 * 1024.0;
-    State.counters["median_ms"] = Median(Program) * 1e3;
-    State.counters["bare_ms"] = Median(Bare) * 1e3;
-    State.counters["ratio"] = Median(Ratio);
-    State.counters["rss_MiB"] = Median(Resident) / MiB;
-    State.counters["bare_rss_MiB"] = Median(BareResident) / MiB;
+    StartToMapped(State, *Session, {LOREM_FILLER_PROGRAM}, {LOREM_BARE_WINDOW});
 }
 
 } // namespace
@@ -255,7 +28,7 @@ BENCHMARK(BM_StartToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     try {
-        Session = std::make_unique<TSession>();
+        Session = std::make_unique<TStartupSession>();
     } catch (const std::exception& E) {
         std::fprintf(stderr, "startup_bench: %s\n", E.what());
         return 1;

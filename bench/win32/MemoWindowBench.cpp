@@ -1,18 +1,17 @@
 // The Windows memo with generated texts up to the largest amount, under Wine: every step a user
 // can take (show a new text, jump to the end, page, drag the thumb) followed by the repaint it
-// causes. Google Benchmark is not at hand for the cross compiler, so a small timing loop in its
-// manner stands in: each case runs for half a second of measured time at least.
+// causes, each case for half a second of measured time at least (TimingLoop.h).
 //   memo_window_bench [--benchmark_filter=REGEX]
 
 #include "FillText.h"
 #include "SourceText.h"
+#include "TimingLoop.h"
 #include "Win32MemoWindow.h"
 
 #include <windows.h>
 
 #include <psapi.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -29,43 +28,6 @@ double WorkingSetMiB() {
     GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof Counters);
     return double(Counters.WorkingSetSize) / (1024.0 * 1024.0);
 }
-
-// The loop of one case: the time between PauseTiming and ResumeTiming is not counted.
-class TState {
-public:
-    bool KeepRunning() {
-        const auto Now = Clock::now();
-        if (FRunning)
-            FMeasured += Now - FStart;
-        FRunning = true;
-        FStart = Clock::now();
-        if (FMeasured < std::chrono::milliseconds(500) && FIterations < 1'000'000) {
-            ++FIterations;
-            return true;
-        }
-        FRunning = false;
-        return false;
-    }
-    void PauseTiming() { FMeasured += Clock::now() - FStart; }
-    void ResumeTiming() { FStart = Clock::now(); }
-    void SkipWithError(const char* Message) { FError = Message; }
-
-    double MicrosecondsEach() const {
-        return std::chrono::duration<double, std::micro>(FMeasured).count() /
-               double(std::max<long>(1, FIterations));
-    }
-    long Iterations() const { return FIterations; }
-    const char* Error() const { return FError; }
-    double ExtraMiB = -1;
-
-private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point FStart;
-    Clock::duration FMeasured{};
-    long FIterations = 0;
-    bool FRunning = false;
-    const char* FError = nullptr;
-};
 
 // One text at a time: the largest alone takes 2 GiB.
 String Text;
@@ -205,10 +167,7 @@ void BM_DragToMiddle(TState& State) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::regex Filter(".*");
-    for (int I = 1; I < argc; ++I)
-        if (const std::string Arg = argv[I]; Arg.rfind("--benchmark_filter=", 0) == 0)
-            Filter = std::regex(Arg.substr(19));
+    const std::regex Filter = BenchmarkFilter(argc, argv);
 
     using TCase = void (*)(TState&);
     const std::pair<const char*, TCase> Cases[] = {

@@ -65,8 +65,10 @@ TMemoKey KeyOf(WPARAM Key, const TMemoModifiers& Mods) {
 }
 
 // The model's bar counts its range without the page, Windows with it. Wine works out the
-// range's length in int, so the range stays below INT_MAX. Setting a bar draws it anew, which
-// takes milliseconds under Wine, so only a change is set.
+// range's length in int, so the range stays below INT_MAX. Drawing a bar takes milliseconds
+// under Wine, so only a change is set, and the bar is drawn with the next painting rather
+// than at once: a command that sets it more than once (Generate empties the display before it
+// shows the new text) draws it once.
 void Apply(HWND Window, int Bar, const TMemoScrollBar& State, bool SetPos) {
     SCROLLINFO Info{};
     Info.cbSize = sizeof Info;
@@ -81,7 +83,15 @@ void Apply(HWND Window, int Bar, const TMemoScrollBar& State, bool SetPos) {
     if (GetScrollInfo(Window, Bar, &Now) && Now.nMin == 0 && Now.nMax == Info.nMax &&
         Now.nPage == Info.nPage && (!SetPos || Now.nPos == Info.nPos))
         return;
-    SetScrollInfo(Window, Bar, &Info, TRUE);
+    // Wine draws a bar that is switched on or off at once, whatever it is told, unless the
+    // window is not drawn for the moment.
+    const bool Drawn = IsWindowVisible(Window);
+    if (Drawn)
+        SendMessageW(Window, WM_SETREDRAW, FALSE, 0);
+    SetScrollInfo(Window, Bar, &Info, FALSE);
+    if (Drawn)
+        SendMessageW(Window, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(Window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOERASE);
 }
 
 RECT ToRect(const TMemoRect& Rect) {
