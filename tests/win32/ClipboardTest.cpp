@@ -74,6 +74,40 @@ TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
     EXPECT_EQ(ReadText(), "after.");
 }
 
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The largest amount, asked for by a reader and rendered at exit. Wine hands a clipboard block
+// to its server in one write, which Linux cuts short above 2,147,479,552 bytes, and Wine then
+// ends the program ("partial write"): there the text is not put on the clipboard, as when
+// there is no memory for its copy, and the program goes on. Windows takes it whole.
+TEST_F(ClipboardTest, TheLargestTextNeverEndsTheProgram) {
+    const std::size_t Size = 2147483647;
+    // Committed pages read as zeros without being touched.
+    auto* Bytes =
+        static_cast<char*>(VirtualAlloc(nullptr, Size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(Bytes, nullptr);
+    const String Largest = String::Adopt(
+        String::Storage(Bytes,
+                        [](const char* P) { VirtualFree(const_cast<char*>(P), 0, MEM_RELEASE); }),
+        Size);
+    OfferClipboardText(Largest);
+    const auto Read = ReadText();
+    if (UnderWine())
+        EXPECT_EQ(Read, std::nullopt);
+    else
+        EXPECT_EQ(Read ? Read->size() : 0, Size);
+
+    OfferClipboardText(Largest);
+    KeepClipboardAfterExit();
+    if (UnderWine())
+        EXPECT_EQ(ReadText(), std::nullopt);
+
+    OfferClipboardText("after.");
+    EXPECT_EQ(ReadText(), "after.");
+}
+
 TEST_F(ClipboardTest, ClipboardHeldOpenElsewhereRaisesAnErrorAndStaysAsItWas) {
     std::promise<void> Opened, Release;
     std::thread Holder([&] {

@@ -56,11 +56,24 @@ bool OpenClipboardFor(HWND Window) {
     return false;
 }
 
+// Wine hands a clipboard block to its server in one write, which Linux cuts short above
+// 0x7ffff000 bytes, and then ends the program. Windows has no such bound.
+bool FitsTheClipboard(std::size_t Bytes) {
+    static const bool UnderWine =
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    // Room for the request that carries the block.
+    constexpr std::size_t WineLargest = 0x7ffff000 - 0x10000;
+    return !UnderWine || Bytes <= WineLargest;
+}
+
 // Puts a copy of the held text, NUL-terminated, on the open clipboard; from then on the
-// clipboard answers for it and the reference is let go. Without memory for the copy
-// nothing is put, and the reader finds no text.
+// clipboard answers for it and the reference is let go. Without memory for the copy, or
+// where the system cannot take a block that large, nothing is put, and the reader finds no
+// text.
 void RenderText() {
     const std::size_t Length = Offer.Text.Length();
+    if (!FitsTheClipboard(Length + 1))
+        return;
     HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE, Length + 1);
     if (!Block)
         return;
