@@ -1,0 +1,258 @@
+// lorem-filler.exe, the Windows program, under Wine on the test's desktop: its window as
+// openbox and other X clients see it, driven with real input, its text read by xclip, and
+// Visit reaching a browser on the Linux side through Wine's HTML-file open command.
+#include "ProgramPoints.h"
+#include "SameText.h"
+#include "WineDesktopTest.h"
+
+#include "FillText.h"
+#include "SourceText.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Expected(std::int32_t Amount) {
+    return GenerateFillText(SourceText, Amount).ToStdString();
+}
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// The program started in a Wine session of the test's own, its window on screen and focused.
+class WineProgram : public WineDesktopTest {
+protected:
+    void SetUp() override {
+        WineDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PrepareSession();
+        StartWindowsProgram(WindowsProgram("app/lorem-filler.exe"), {}, "Lorem Filler");
+    }
+    // Runs before the program starts.
+    virtual void PrepareSession() {}
+
+public:
+    std::string State() const { return Property("_NET_WM_STATE"); }
+    bool Above() const { return Contains(State(), "_NET_WM_STATE_ABOVE"); }
+
+    // What WM_NORMAL_HINTS says of a window that cannot be resized.
+    static std::string FixedSize() {
+        const std::string Size =
+            std::to_string(Layout::ClientWidth) + " by " + std::to_string(Layout::ClientHeight);
+        return "minimum size: " + Size + "\n\t\tprogram specified maximum size: " + Size;
+    }
+
+    // Puts Amount into the spin edit as a user types it. Wine's single-line edit need not
+    // take Ctrl+A as select all, so the old text goes by End and BackSpace.
+    void TypeAmount(std::int32_t Amount) const {
+        Click(At::Amount);
+        std::vector<std::string> Keys = {"End"};
+        Keys.insert(Keys.end(), 12, "BackSpace");
+        Key(Keys);
+        Type(std::to_string(Amount));
+    }
+};
+
+TEST_F(WineProgram, ShowsItsCaptionAndClientSizeCentredOnTheScreen) {
+    EXPECT_EQ(Property("WM_NAME"), "\"Lorem Filler\"");
+    EXPECT_EQ(Property("_NET_WM_NAME"), "\"Lorem Filler\"");
+    EXPECT_TRUE(Viewable());
+    const Rect Client = ClientRect();
+    const Rect Frame = FrameRect();
+    const Rect Screen = ScreenRect();
+    EXPECT_EQ(Client.Width, Layout::ClientWidth);
+    EXPECT_EQ(Client.Height, Layout::ClientHeight);
+    EXPECT_TRUE(Contains(Property("WM_NORMAL_HINTS"), FixedSize()));
+    EXPECT_NEAR(Frame.X + Frame.Width / 2.0, Screen.Width / 2.0, 0.5) << Frame;
+    EXPECT_NEAR(Frame.Y + Frame.Height / 2.0, Screen.Height / 2.0, 0.5) << Frame;
+}
+
+TEST_F(WineProgram, StaysOnTopFromTheStart) {
+    EXPECT_TRUE(Above()) << State();
+}
+
+// The check box switches the live window's stacking: the same X window, never unmapped,
+// re-created, reparented, moved or resized.
+TEST_F(WineProgram, CheckBoxSwitchesTheStackingOfTheSameWindow) {
+    const std::string Id = Window();
+    const Rect Before = ClientRect();
+
+    ChildProcess::Options Watch;
+    Watch.Argv = {"stdbuf", "-oL", "xev", "-id", Id, "-event", "structure", "-event", "property"};
+    Watch.Env = ToolEnv();
+    const std::string Log = SessionDir() + "/xev.log";
+    Watch.StdoutPath = Log;
+    ChildProcess Watcher(Watch);
+    const auto Logged = [&](const std::string& What) { return Contains(ReadFile(Log), What); };
+    // A property of our own marks the moment the watcher listens.
+    ASSERT_TRUE(WaitUntil([&] {
+        Tool({"xprop", "-id", Id, "-f", "_LOREM_TEST_SYNC", "8s", "-set", "_LOREM_TEST_SYNC", "1"});
+        return bool(Logged("_LOREM_TEST_SYNC"));
+    }));
+
+    for (const bool On : {false, true, false}) {
+        SCOPED_TRACE(On ? "switched on" : "switched off");
+        Click(At::AllwaysOnTop);
+        EXPECT_TRUE(WaitUntil([&] { return Above() == On; })) << State();
+        EXPECT_EQ(ClientRect(), Before);
+        EXPECT_TRUE(Viewable());
+    }
+    EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Id});
+    Watcher.Stop();
+    for (const char* Event : {"UnmapNotify", "DestroyNotify", "ReparentNotify", "MapNotify"})
+        EXPECT_FALSE(Logged(Event)) << Event << " while switching";
+    // Openbox tells the window where it stands after each restacking, as it always does.
+    const std::string Events = ReadFile(Log);
+    const std::regex Configure(
+        R"(ConfigureNotify event.*\n.*\((-?\d+),(-?\d+)\), width (\d+), height (\d+))");
+    for (auto It = std::sregex_iterator(Events.begin(), Events.end(), Configure);
+         It != std::sregex_iterator(); ++It)
+        EXPECT_EQ((Rect{std::stoi((*It)[1]), std::stoi((*It)[2]), std::stoi((*It)[3]),
+                        std::stoi((*It)[4])}),
+                  Before)
+            << It->str();
+    EXPECT_TRUE(Contains(Property("WM_NORMAL_HINTS"), FixedSize()));
+}
+
+// How an amount is chosen and Generate run, and the amount that gives.
+struct GenerateCase {
+    const char* Name;
+    void (*Choose)(WineProgram&);
+    std::int32_t Amount;
+};
+
+void PrintTo(const GenerateCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class WineGenerate : public WineProgram, public testing::WithParamInterface<GenerateCase> {};
+
+TEST_P(WineGenerate, PutsExactlyThatManyCharactersOnTheClipboard) {
+    const std::string Text = ClipboardAfter([&] { GetParam().Choose(*this); });
+    EXPECT_EQ(Text.size(), static_cast<std::size_t>(GetParam().Amount));
+    EXPECT_TRUE(SameText(Text, Expected(GetParam().Amount)));
+}
+
+template <int Index> void PresetThenGenerate(WineProgram& T) {
+    T.Click(At::Preset(Index));
+    T.Click(At::Generate);
+}
+
+template <std::int32_t Amount> void TypedThenAltG(WineProgram& T) {
+    T.TypeAmount(Amount);
+    T.Key({"alt+g"});
+}
+
+template <std::int32_t Amount> void TypedThenGenerate(WineProgram& T) {
+    T.TypeAmount(Amount);
+    T.Click(At::Generate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, WineGenerate,
+    testing::Values(
+        // The default button has the focus at start, with the preset "500".
+        GenerateCase{"EnterAtStart", [](WineProgram& T) { T.Key({"Return"}); }, 500},
+        GenerateCase{"Preset100", PresetThenGenerate<0>, 100},
+        GenerateCase{"Preset5000", PresetThenGenerate<2>, 5000},
+        GenerateCase{"Preset10000", PresetThenGenerate<3>, 10000},
+        GenerateCase{"Preset50000", PresetThenGenerate<4>, 50000},
+        GenerateCase{"Typed1", TypedThenAltG<1>, 1},
+        GenerateCase{"Typed19303", TypedThenAltG<19303>, 19303},
+        GenerateCase{"Typed19304", TypedThenGenerate<19304>, 19304},
+        // More than one piece of an X clipboard transfer.
+        GenerateCase{"Typed1234567", TypedThenGenerate<1234567>, 1234567}),
+    [](const testing::TestParamInfo<GenerateCase>& Info) { return std::string(Info.param.Name); });
+
+// How the program is ended after a Generate, and the amount generated first.
+struct EndingCase {
+    const char* Name;
+    std::int32_t Amount;
+    void (*End)(WineProgram&);
+};
+
+void PrintTo(const EndingCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class WineEnding : public WineProgram, public testing::WithParamInterface<EndingCase> {};
+
+// Users generate, close the tool and paste: the program ends well and its text stays on the
+// clipboard, held by Wine's session after the program has gone.
+TEST_P(WineEnding, EndsWithStatusZeroAndLeavesTheTextOnTheClipboard) {
+    const EndingCase& Case = GetParam();
+    ClipboardTakenOverBy([&] {
+        TypeAmount(Case.Amount);
+        Key({"alt+g"});
+    });
+    Case.End(*this);
+    const auto Status = Program().WaitFor(30s);
+    ASSERT_TRUE(Status.has_value()) << "still running";
+    EXPECT_EQ(*Status, 0);
+    EXPECT_TRUE(SameText(ReadClipboard({}, 60s), Expected(Case.Amount)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, WineEnding,
+    testing::Values(EndingCase{"ExitButton", 500, [](WineProgram& T) { T.Click(At::Exit); }},
+                    EndingCase{"ExitButtonAfter1000000", 1000000,
+                               [](WineProgram& T) { T.Click(At::Exit); }},
+                    EndingCase{"AltE", 500, [](WineProgram& T) { T.Key({"alt+e"}); }},
+                    EndingCase{"AltF4", 500, [](WineProgram& T) { T.Key({"alt+F4"}); }},
+                    EndingCase{"CloseBox", 500, [](WineProgram& T) { T.ClickCloseBox(); }}),
+    [](const testing::TestParamInfo<EndingCase>& Info) { return std::string(Info.param.Name); });
+
+// Visit on the about view: the HTML files' open command of a fresh Wine prefix is Wine's
+// winebrowser, which hands the address to the Linux side: to xdg-open where there is one,
+// which takes $BROWSER on a desktop that names no browser, else to a browser it knows by name
+// on PATH. A stand-in browser of ours, first on PATH and named in $BROWSER, writes down the
+// arguments it was given.
+class WineVisit : public WineProgram {
+protected:
+    void PrepareSession() override {
+        const std::string Bin = SessionDir() + "/browser-bin";
+        fs::create_directories(Bin);
+        const std::string Out = Arguments();
+        std::ofstream(Bin + "/firefox")
+            << "#!/bin/sh\n"
+               "{ echo \"$#\"; for A in \"$@\"; do echo \"$A\"; done; } > '"
+            << Out << ".part'\nmv '" << Out << ".part' '" << Out << "'\n";
+        fs::permissions(Bin + "/firefox", fs::perms::owner_all);
+        const char* Path = std::getenv("PATH");
+        ProgramEnv = {"PATH=" + Bin + ":" + (Path && *Path ? Path : "/usr/bin:/bin"),
+                      "BROWSER=" + Bin + "/firefox",
+                      // A desktop of its own: no browser registered for web pages.
+                      "XDG_CONFIG_HOME=" + SessionDir() + "/config",
+                      "XDG_DATA_HOME=" + SessionDir() + "/data",
+                      "XDG_CONFIG_DIRS=" + SessionDir() + "/system-config",
+                      "XDG_DATA_DIRS=" + SessionDir() + "/system-data"};
+    }
+
+public:
+    std::string Arguments() const { return SessionDir() + "/browser-arguments"; }
+};
+
+TEST_F(WineVisit, StartsTheBrowserWithTheHomePageAsItsOneArgument) {
+    const std::string Main = Picture(TextDisplay);
+    Click(At::AboutButton);
+    ASSERT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Main; }))
+        << "the about view did not show";
+    Snapshot("about-view");
+    Click(At::Visit);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Arguments()); }, 30s)) << "no browser started";
+    EXPECT_EQ(ReadFile(Arguments()), "1\nhttps://www.example.org/\n");
+    EXPECT_TRUE(Program().Running());
+    EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Window()});
+}
