@@ -8,12 +8,14 @@
 #include "FillText.h"
 #include "SourceText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -124,6 +126,44 @@ TEST_F(WineProgram, CheckBoxSwitchesTheStackingOfTheSameWindow) {
                   Before)
             << It->str();
     EXPECT_TRUE(Contains(Property("WM_NORMAL_HINTS"), FixedSize()));
+}
+
+// Another program's window over ours covers it only while the switch is off.
+TEST_F(WineProgram, OtherWindowsCoverItOnlyWhenSwitchedOff) {
+    ChildProcess::Options Start;
+    Start.Argv = {"xmessage", "-geometry", "+500+500", "-name", "lorem-other", "Another window"};
+    Start.Env = ToolEnv();
+    ChildProcess Other(Start);
+    std::string OtherId;
+    ASSERT_TRUE(WaitUntil([&] {
+        const RunResult Found = RunTool(
+            {"xdotool", "search", "--onlyvisible", "--classname", "lorem-other"}, ToolEnv());
+        OtherId = Found.Out.substr(0, Found.Out.find('\n'));
+        return !OtherId.empty();
+    })) << "xmessage showed no window";
+    // Whether window A lies above window B in the window manager's stacking order.
+    const auto StackedAbove = [&](const std::string& A, const std::string& B) {
+        const std::string Value = RootProperty("_NET_CLIENT_LIST_STACKING");
+        std::vector<std::string> Order;
+        std::istringstream In(Value.substr(std::min(Value.find('#') + 1, Value.size())));
+        for (std::string Item; std::getline(In, Item, ',');)
+            Order.push_back(std::to_string(std::stoul(Item, nullptr, 0)));
+        const auto PosA = std::find(Order.begin(), Order.end(), A);
+        const auto PosB = std::find(Order.begin(), Order.end(), B);
+        return PosA != Order.end() && PosB != Order.end() && PosA > PosB;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Window(), OtherId); }));
+
+    Click(At::AllwaysOnTop);
+    ASSERT_TRUE(WaitUntil([&] { return !Above(); }));
+    Tool({"xdotool", "windowactivate", "--sync", OtherId});
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(OtherId, Window()); }));
+    Snapshot("covered");
+
+    Click(At::AllwaysOnTop);
+    ASSERT_TRUE(WaitUntil([&] { return Above(); }));
+    Tool({"xdotool", "windowactivate", "--sync", OtherId});
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Window(), OtherId); }));
 }
 
 // How an amount is chosen and Generate run, and the amount that gives.
@@ -255,4 +295,87 @@ TEST_F(WineVisit, StartsTheBrowserWithTheHomePageAsItsOneArgument) {
     EXPECT_EQ(ReadFile(Arguments()), "1\nhttps://www.example.org/\n");
     EXPECT_TRUE(Program().Running());
     EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Window()});
+}
+
+// What the spin edit makes of a user's typing, pasting and arrow keys, read back as a user
+// takes it: select from Home to End, copy.
+struct WineSpinCase {
+    const char* Name;
+    enum { Typed, Pasted, Keys } How;
+    const char* Input;
+    const char* Shown;
+    // The amount Generate then uses, or -1 where it reads as 0 and leaves nothing to copy.
+    std::int32_t Amount;
+};
+
+void PrintTo(const WineSpinCase& Case, std::ostream* Out) {
+    *Out << '"' << Case.Input << '"';
+}
+
+class WineSpinEdit : public WineProgram, public testing::WithParamInterface<WineSpinCase> {};
+
+TEST_P(WineSpinEdit, ShowsAndUses) {
+    const WineSpinCase& Case = GetParam();
+    const std::vector<std::string> SelectAll = {"End", "shift+Home"};
+    const auto Then = [&](std::vector<std::string> Keys, const std::vector<std::string>& More) {
+        Keys.insert(Keys.end(), More.begin(), More.end());
+        return Keys;
+    };
+    if (Case.How == WineSpinCase::Pasted)
+        OfferClipboard(Case.Input);
+    Click(At::Amount);
+    std::string Shown;
+    switch (Case.How) {
+    case WineSpinCase::Typed:
+        Key(Then(SelectAll, {"BackSpace"}));
+        Type(Case.Input);
+        Shown = ClipboardAfter([&] { Key(Then(SelectAll, {"ctrl+c"})); });
+        break;
+    case WineSpinCase::Pasted:
+        // The offered text stays on the clipboard until the copy that reads the field.
+        Shown = ClipboardAfter(
+            [&] { Key(Then(Then(SelectAll, {"ctrl+v"}), Then(SelectAll, {"ctrl+c"}))); });
+        break;
+    case WineSpinCase::Keys: {
+        std::istringstream Sequence(Case.Input);
+        Key({std::istream_iterator<std::string>(Sequence), std::istream_iterator<std::string>()});
+        Shown = ClipboardAfter([&] { Key(Then(SelectAll, {"ctrl+c"})); });
+        break;
+    }
+    }
+    EXPECT_EQ(Shown, Case.Shown);
+    if (Case.Amount >= 0) {
+        const std::string Text = ClipboardAfter([&] { Key({"alt+g"}); });
+        EXPECT_TRUE(SameText(Text, Expected(Case.Amount)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, WineSpinEdit,
+    testing::Values(WineSpinCase{"NegativeBecomesZero", WineSpinCase::Typed, "-7", "0", -1},
+                    WineSpinCase{"LoneMinusStays", WineSpinCase::Typed, "-", "-", -1},
+                    WineSpinCase{"LettersRefused", WineSpinCase::Typed, "12abc3", "123", 123},
+                    WineSpinCase{"BlankRefused", WineSpinCase::Typed, "4 2", "42", 42},
+                    WineSpinCase{"PastedDollarHex", WineSpinCase::Pasted, "$1F", "$1F", 31},
+                    WineSpinCase{"PastedTrailingBlankReadsAsZero", WineSpinCase::Pasted, "12 ",
+                                 "12 ", -1},
+                    WineSpinCase{"UpStepsByOne", WineSpinCase::Keys, "Up", "501", 501},
+                    WineSpinCase{"DownStepsByOne", WineSpinCase::Keys, "Down", "499", 499},
+                    WineSpinCase{"HomeAndEnd", WineSpinCase::Keys, "Home 1 End 2", "15002", 15002}),
+    [](const testing::TestParamInfo<WineSpinCase>& Info) { return std::string(Info.param.Name); });
+
+// "!" swaps in the about view; a click on its text brings back the main view as it was.
+TEST_F(WineProgram, AboutViewAndBackKeepTheTextAndTheAmount) {
+    const std::string Empty = Picture(TextDisplay);
+    ClipboardAfter([&] { Key({"Return"}); });
+    ASSERT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Empty; }));
+    const std::string Main = Picture(TextDisplay);
+    Click(At::AboutButton);
+    ASSERT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Main; }));
+    const std::string About = Picture(TextDisplay);
+    Click(At::AboutText);
+    EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P == Main; }));
+    EXPECT_EQ(ClipboardAfter([&] { Key({"alt+g"}); }), Expected(500));
+    Click(At::AboutButton);
+    EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P == About; }));
 }
