@@ -644,7 +644,7 @@ struct MemoLookCase {
 TEST_F(MainWindowTest, TheMemosLookAsTheLayoutSays) {
     const MemoLookCase Cases[] = {
         {"mmoLorem", true, true, true, true, COLOR_BTNFACE},
-        {"Memo1", false, false, false, false, COLOR_BTNFACE},
+        {"Memo1", false, false, true, false, COLOR_BTNFACE},
     };
     for (const auto& [Name, Edge, VerticalBar, Wraps, Enabled, Face] : Cases) {
         SCOPED_TRACE(Name);

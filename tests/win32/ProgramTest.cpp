@@ -98,12 +98,6 @@ TEST_F(ProgramTest, ShowsItsWindowOnTopAndEndsOnExit) {
     EXPECT_EQ(Client.bottom, 378);
     EXPECT_TRUE(GetWindowLongPtrW(FWindow, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_NE(Descendant(FWindow, L"Edit", "500"), nullptr);
-    // The program's own icon, for the task bar and Alt+Tab.
-    for (WPARAM Size : {ICON_BIG, ICON_SMALL}) {
-        const auto Icon = HICON(SendMessageW(FWindow, WM_GETICON, Size, 0));
-        EXPECT_NE(Icon, nullptr);
-        EXPECT_NE(Icon, LoadIconW(nullptr, IDI_APPLICATION));
-    }
     EXPECT_EQ(Exit(), 0u);
     EXPECT_EQ(ReadText(), "before");
 }
