@@ -81,6 +81,43 @@ TEST_F(WineProgram, ShowsItsCaptionAndClientSizeCentredOnTheScreen) {
     EXPECT_NEAR(Frame.Y + Frame.Height / 2.0, Screen.Height / 2.0, 0.5) << Frame;
 }
 
+// What a window manager draws in the title bar and the task bar: _NET_WM_ICON, as width,
+// height and pixels of each size, one after the other.
+std::vector<unsigned long> Icons(const DesktopSession& Session) {
+    const std::string Report = Session.Tool(
+        {"xprop", "-id", Session.Window(), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+    std::vector<unsigned long> Values;
+    std::istringstream In(Report.substr(std::min(Report.find('=') + 1, Report.size())));
+    for (std::string Item; std::getline(In, Item, ',');)
+        Values.push_back(std::stoul(Item, nullptr, 0));
+    return Values;
+}
+
+// The program's own icon, which Wine hands on at the sizes Windows asks of it, and not the
+// one that Wine gives a window that has none of its own.
+TEST_F(WineProgram, HandsWindowManagersItsOwnIcon) {
+    const auto Values = Icons(*this);
+    std::vector<unsigned long> Sizes;
+    for (std::size_t At = 0; At + 2 <= Values.size(); At += 2 + Values[At] * Values[At + 1]) {
+        const unsigned long Width = Values[At], Height = Values[At + 1];
+        ASSERT_EQ(Width, Height);
+        ASSERT_LE(At + 2 + Width * Height, Values.size());
+        Sizes.push_back(Width);
+        const auto Pixel = [&](unsigned long X, unsigned long Y) {
+            return Values[At + 2 + Y * Width + X];
+        };
+        // The page is opaque in the middle and the corners are clear.
+        EXPECT_EQ(Pixel(Width / 2, Height / 2) >> 24, 255u) << Width;
+        EXPECT_EQ(Pixel(0, 0) >> 24, 0u) << Width;
+    }
+    std::sort(Sizes.begin(), Sizes.end());
+    EXPECT_EQ(Sizes, (std::vector<unsigned long>{16, 32}));
+
+    StartWindowsProgram(WindowsProgram("tests/win32/clipboard_offer.exe"), {"show", "1"},
+                        "Clipboard Offer");
+    EXPECT_NE(Icons(*this), Values);
+}
+
 TEST_F(WineProgram, StaysOnTopFromTheStart) {
     EXPECT_TRUE(Above()) << State();
 }
