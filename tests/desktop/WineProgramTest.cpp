@@ -118,6 +118,27 @@ TEST_F(WineProgram, HandsWindowManagersItsOwnIcon) {
     EXPECT_NE(Icons(*this), Values);
 }
 
+// A dialog frame: Wine's motif hints give neither minimizing nor maximizing (openbox takes
+// only moving and resizing from them, and lists minimizing for every normal window).
+TEST_F(WineProgram, OffersNeitherMinimizeNorMaximize) {
+    // Flags, functions, decorations, ...
+    constexpr unsigned long FunctionsGiven = 1, FuncAll = 1, FuncMinimize = 8, FuncMaximize = 16,
+                            DecorAll = 1, DecorMinimize = 32, DecorMaximize = 64;
+    std::vector<unsigned long> Motif;
+    std::istringstream In(Property("_MOTIF_WM_HINTS"));
+    for (std::string Item; std::getline(In, Item, ',');)
+        Motif.push_back(std::stoul(Item, nullptr, 0));
+    ASSERT_GE(Motif.size(), 3u);
+    ASSERT_TRUE(Motif[0] & FunctionsGiven);
+    EXPECT_FALSE(Motif[1] & (FuncAll | FuncMinimize | FuncMaximize)) << Motif[1];
+    EXPECT_FALSE(Motif[2] & (DecorAll | DecorMinimize | DecorMaximize)) << Motif[2];
+
+    const std::string Allowed = Property("_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_FALSE(Contains(Allowed, "_NET_WM_ACTION_MAXIMIZE"));
+    EXPECT_FALSE(Contains(Allowed, "_NET_WM_ACTION_RESIZE"));
+    EXPECT_TRUE(Contains(Allowed, "_NET_WM_ACTION_CLOSE"));
+}
+
 TEST_F(WineProgram, StaysOnTopFromTheStart) {
     EXPECT_TRUE(Above()) << State();
 }
