@@ -1,5 +1,6 @@
 #include "WineDesktopTest.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -117,11 +118,21 @@ void WineDesktopTest::StopSession() {
 }
 
 ChildProcess::Options WineDesktopTest::WineStart(const std::string& Exe,
-                                                 const std::vector<std::string>& Args) const {
+                                                 const std::vector<std::string>& Args,
+                                                 const std::vector<std::string>& Extra) const {
     ChildProcess::Options Start;
     Start.Argv = {LOREM_WINE_RUN, FPrefix, Exe};
     Start.Argv.insert(Start.Argv.end(), Args.begin(), Args.end());
     Start.Env = ToolEnv();
+    for (const std::string& Var : Extra) {
+        const std::string Name = Var.substr(0, Var.find('=') + 1);
+        const auto Same = std::find_if(Start.Env.begin(), Start.Env.end(),
+                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
+        if (Same != Start.Env.end())
+            *Same = Var;
+        else
+            Start.Env.push_back(Var);
+    }
     return Start;
 }
 
@@ -130,7 +141,7 @@ void WineDesktopTest::StartWindowsProgram(const std::string& Exe,
                                           const std::string& WindowName) {
     if (!fs::exists(Exe))
         throw std::runtime_error(Exe + " is not there: cmake --build --preset windows");
-    ShowProgram(WineStart(Exe, Args), WindowName);
+    ShowProgram(WineStart(Exe, Args, ProgramEnv), WindowName);
     Snapshot("started");
 }
 
@@ -138,7 +149,7 @@ int WineDesktopTest::RunWindowsProgram(const std::string& Exe, const std::vector
                                        std::chrono::milliseconds Timeout) {
     if (!fs::exists(Exe))
         throw std::runtime_error(Exe + " is not there: cmake --build --preset windows");
-    ChildProcess::Options Start = WineStart(Exe, Args);
+    ChildProcess::Options Start = WineStart(Exe, Args, ProgramEnv);
     Start.StdoutPath = Start.StderrPath = SessionDir() + "/program.log";
     Program() = ChildProcess(Start);
     const auto Status = Program().WaitFor(Timeout);

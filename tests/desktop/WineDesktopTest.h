@@ -22,13 +22,17 @@ public:
     // screen, framed and focused.
     void StartWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,
                              const std::string& WindowName);
+    // Variables the programs get on top of the session's, or instead of them (Wine hands
+    // them on to the Linux programs it starts in turn).
+    std::vector<std::string> ProgramEnv;
+
     // Runs Exe with Args, which shows no window, to its end; its exit status.
     int RunWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,
                           std::chrono::milliseconds Timeout = 60s);
 
 private:
-    ChildProcess::Options WineStart(const std::string& Exe,
-                                    const std::vector<std::string>& Args) const;
+    ChildProcess::Options WineStart(const std::string& Exe, const std::vector<std::string>& Args,
+                                    const std::vector<std::string>& Extra = {}) const;
     void StartDesktopProcess();
 
     std::string FPrefix;
