@@ -96,6 +96,11 @@ void DesktopSession::SetUp() {
         fs::create_directories(FSession + "/" + Sub);
 
     StartXServer();
+    // The server hands the keyboard's map over to the device of the test extension with the
+    // first key that comes through it, and tells its clients of a new map; a window manager
+    // then grabs its keys afresh, and a key pressed in between (Alt+F4) slips past it. That
+    // first key goes now, before anyone listens.
+    Tool({"xdotool", "key", "shift"});
     StartWindowManager();
 }
 
@@ -393,6 +398,7 @@ void DesktopSession::OfferClipboard(const std::string& Text) {
     });
     if (!Owned)
         throw std::runtime_error("xclip did not take the clipboard");
+    ClipboardReachedProgram(Text);
 }
 
 void DesktopSession::ClipboardTakenOverBy(const std::function<void()>& Action) {

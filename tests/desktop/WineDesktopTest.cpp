@@ -145,6 +145,18 @@ void WineDesktopTest::StartWindowsProgram(const std::string& Exe,
     Snapshot("started");
 }
 
+void WineDesktopTest::ClipboardReachedProgram(const std::string& Text) {
+    if (FPrefix.empty())
+        return;
+    ChildProcess::Options Start =
+        WineStart(WindowsProgram("tests/win32/clipboard_wait.exe"), {Text});
+    Start.StdoutPath = Start.StderrPath = SessionDir() + "/clipboard-wait.log";
+    ChildProcess Wait(Start);
+    if (Wait.WaitFor(60s) != 0)
+        throw std::runtime_error("Windows programs did not see the clipboard's new text \"" + Text +
+                                 "\"");
+}
+
 int WineDesktopTest::RunWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,
                                        std::chrono::milliseconds Timeout) {
     if (!fs::exists(Exe))

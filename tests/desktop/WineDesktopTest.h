@@ -12,6 +12,9 @@ class WineDesktopTest : public DesktopSession {
 protected:
     void SetUp() override;
     void StopSession() override;
+    // Wine brings another client's clipboard over to Windows a moment after that client took
+    // it, and a Windows program that puts its own text there in between loses it to that copy.
+    void ClipboardReachedProgram(const std::string& Text) override;
 
 public:
     // The path of a program in the Windows build tree, such as "tests/win32/clipboard_offer.exe".
