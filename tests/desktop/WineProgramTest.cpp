@@ -312,6 +312,20 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"CloseBox", 500, [](WineProgram& T) { T.ClickCloseBox(); }}),
     [](const testing::TestParamInfo<EndingCase>& Info) { return std::string(Info.param.Name); });
 
+// The largest amount, then Exit: Wine cannot take a clipboard block that large from the
+// program (it used to end the program with "partial write" as the text was rendered at exit),
+// so the text is not kept, but the program still ends well.
+TEST_F(WineProgram, ExitAfterTheLargestAmountEndsWithStatusZero) {
+    ClipboardTakenOverBy([&] {
+        TypeAmount(2147483647);
+        Key({"alt+g"});
+    });
+    Click(At::Exit);
+    const auto Status = Program().WaitFor(60s);
+    ASSERT_TRUE(Status.has_value()) << "still running";
+    EXPECT_EQ(*Status, 0) << ProgramOutput();
+}
+
 // Visit on the about view: the HTML files' open command of a fresh Wine prefix is Wine's
 // winebrowser, which hands the address to the Linux side: to xdg-open where there is one,
 // which takes $BROWSER on a desktop that names no browser, else to a browser it knows by name
