@@ -1,5 +1,6 @@
 #include "DesktopTest.h"
 #include "SameText.h"
+#include "SpinEditCases.h"
 
 #include "FillText.h"
 #include "SourceText.h"
@@ -111,71 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Desktop, TypedAmounts, testing::Values(1, 2, 19302, 193
                              return "Amount" + std::to_string(Info.param);
                          });
 
-// What the spin edit makes of a user's typing, pasting and arrow keys. Its text is read
-// back the way a user would take it: select all, copy.
-struct SpinCase {
-    const char* Name;
-    enum { Typed, Pasted, Keys } How;
-    const char* Input;
-    const char* Shown;
-    // The amount Generate then uses, or -1 where it reads as 0 and leaves nothing to copy.
-    std::int32_t Amount;
-};
-
-void PrintTo(const SpinCase& Case, std::ostream* Out) {
-    *Out << '"' << Case.Input << '"';
-}
-
 class SpinEdit : public DesktopTest, public testing::WithParamInterface<SpinCase> {};
 
 TEST_P(SpinEdit, ShowsAndUses) {
-    const SpinCase& Case = GetParam();
-    if (Case.How == SpinCase::Pasted)
-        OfferClipboard(Case.Input);
-    Click(At::Amount);
-    std::string Shown;
-    switch (Case.How) {
-    case SpinCase::Typed:
-        Key({"ctrl+a"});
-        Type(Case.Input);
-        Shown = ClipboardAfter([&] { Key({"ctrl+a", "ctrl+c"}); });
-        break;
-    case SpinCase::Pasted:
-        // The offered text stays on the clipboard until the copy that reads the field.
-        Shown = ClipboardAfter([&] { Key({"ctrl+a", "ctrl+v", "ctrl+a", "ctrl+c"}); });
-        break;
-    case SpinCase::Keys: {
-        std::istringstream Sequence(Case.Input);
-        Key({std::istream_iterator<std::string>(Sequence), std::istream_iterator<std::string>()});
-        Shown = ClipboardAfter([&] { Key({"ctrl+a", "ctrl+c"}); });
-        break;
-    }
-    }
-    EXPECT_EQ(Shown, Case.Shown);
-    if (Case.Amount >= 0) {
-        const std::string Text = ClipboardAfter([&] { Key({"alt+g"}); });
-        EXPECT_TRUE(SameText(Text, Expected(Case.Amount)));
-    }
+    CheckSpinCase(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, SpinEdit,
-    testing::Values(
-        SpinCase{"NegativeBecomesZero", SpinCase::Typed, "-7", "0", -1},
-        SpinCase{"LoneMinusStays", SpinCase::Typed, "-", "-", -1},
-        SpinCase{"LettersRefused", SpinCase::Typed, "12abc3", "123", 123},
-        SpinCase{"BlankRefused", SpinCase::Typed, "4 2", "42", 42},
-        SpinCase{"PastedDollarHex", SpinCase::Pasted, "$1F", "$1F", 31},
-        SpinCase{"PastedZeroXHex", SpinCase::Pasted, "0x1f", "0x1f", 31},
-        SpinCase{"PastedTrailingBlankReadsAsZero", SpinCase::Pasted, "12 ", "12 ", -1},
-        SpinCase{"UpStepsByOne", SpinCase::Keys, "Up", "501", 501},
-        SpinCase{"DownStepsByOne", SpinCase::Keys, "Down", "499", 499},
-        SpinCase{"AltLettersTypeNothing", SpinCase::Keys, "End alt+a alt+b alt+z", "500", 500},
-        SpinCase{"DeleteDeletes", SpinCase::Keys, "Home Right Delete", "50", 50},
-        SpinCase{"KeypadDeleteDeletes", SpinCase::Keys, "Home Right KP_Delete", "50", 50},
-        SpinCase{"BackSpaceDeletes", SpinCase::Keys, "End BackSpace", "50", 50},
-        SpinCase{"HomeAndEnd", SpinCase::Keys, "Home 1 End 2", "15002", 15002},
-        SpinCase{"ShiftArrowsSelect", SpinCase::Keys, "End shift+Left shift+Left Delete", "5", 5},
-        SpinCase{"ShiftHomeSelects", SpinCase::Keys, "End Left shift+Home 7", "70", 70},
-        SpinCase{"ShiftEndSelects", SpinCase::Keys, "Home Right shift+End 3", "53", 53}),
-    [](const testing::TestParamInfo<SpinCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Desktop, SpinEdit, testing::ValuesIn(SpinCases),
+                         [](const testing::TestParamInfo<SpinCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });

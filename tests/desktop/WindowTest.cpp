@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "WindowChecks.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,19 +7,6 @@
 #include <sstream>
 
 namespace {
-
-std::vector<unsigned long> Numbers(const std::string& List) {
-    std::vector<unsigned long> Result;
-    std::istringstream In(List);
-    for (std::string Item; std::getline(In, Item, ',');)
-        Result.push_back(std::stoul(Item, nullptr, 0));
-    return Result;
-}
-
-// Motif hints: flags, functions, decorations, ...
-constexpr unsigned long MwmFunctionsGiven = 1, MwmFuncAll = 1, MwmFuncMinimize = 8,
-                        MwmFuncMaximize = 16, MwmDecorAll = 1, MwmDecorMinimize = 32,
-                        MwmDecorMaximize = 64;
 
 // _NET_CLIENT_LIST_STACKING, bottom first, as decimal ids.
 std::vector<std::string> Stacking(const std::string& Value) {
@@ -160,23 +148,7 @@ TEST_F(MainWindow, CarriesTheProgramsTitle) {
 // What a window manager draws in the title bar and the task bar: width, height and
 // pixels of each size, one after the other.
 TEST_F(MainWindow, HandsWindowManagersItsIconAtTheUsualSizes) {
-    const std::string Report =
-        Tool({"xprop", "-id", Window(), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
-    const auto Values = Numbers(Report.substr(Report.find('=') + 1));
-    std::vector<unsigned long> Sizes;
-    for (std::size_t At = 0; At + 2 <= Values.size(); At += 2 + Values[At] * Values[At + 1]) {
-        const unsigned long Width = Values[At], Height = Values[At + 1];
-        ASSERT_EQ(Width, Height);
-        ASSERT_LE(At + 2 + Width * Height, Values.size());
-        Sizes.push_back(Width);
-        const auto Pixel = [&](unsigned long X, unsigned long Y) {
-            return Values[At + 2 + Y * Width + X];
-        };
-        // The page is opaque in the middle and the corners are clear.
-        EXPECT_EQ(Pixel(Width / 2, Height / 2) >> 24, 255u) << Width;
-        EXPECT_EQ(Pixel(0, 0) >> 24, 0u) << Width;
-    }
-    EXPECT_EQ(Sizes, (std::vector<unsigned long>{16, 32, 64, 128}));
+    EXPECT_EQ(PageIconSizes(IconValues(*this)), (std::vector<unsigned long>{16, 32, 64, 128}));
 }
 
 TEST_F(MainWindow, IsFixedInSize) {
@@ -188,19 +160,8 @@ TEST_F(MainWindow, IsFixedInSize) {
     EXPECT_FALSE(Contains(Property("_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
 }
 
-// Openbox lists _NET_WM_ACTION_MINIMIZE for every normal window, whatever its motif
-// hints say (it takes only move and resize from them), so minimizing is judged by the
-// hints the program gives; maximizing is also judged by what the window manager allows.
 TEST_F(MainWindow, OffersNeitherMinimizeNorMaximize) {
-    const auto Motif = Numbers(Property("_MOTIF_WM_HINTS"));
-    ASSERT_GE(Motif.size(), 3u);
-    ASSERT_TRUE(Motif[0] & MwmFunctionsGiven);
-    EXPECT_FALSE(Motif[1] & (MwmFuncAll | MwmFuncMinimize | MwmFuncMaximize)) << Motif[1];
-    EXPECT_FALSE(Motif[2] & (MwmDecorAll | MwmDecorMinimize | MwmDecorMaximize)) << Motif[2];
-
-    const std::string Allowed = Property("_NET_WM_ALLOWED_ACTIONS");
-    EXPECT_FALSE(Contains(Allowed, "_NET_WM_ACTION_MAXIMIZE"));
-    EXPECT_TRUE(Contains(Allowed, "_NET_WM_ACTION_CLOSE"));
+    ExpectNeitherMinimizeNorMaximize(*this);
 }
 
 TEST_F(MainWindow, IsANormalWindowListedInTaskBars) {

@@ -3,6 +3,8 @@
 // Visit reaching a browser on the Linux side through Wine's HTML-file open command.
 #include "ProgramPoints.h"
 #include "SameText.h"
+#include "SpinEditCases.h"
+#include "WindowChecks.h"
 #include "WineDesktopTest.h"
 
 #include "FillText.h"
@@ -81,62 +83,21 @@ TEST_F(WineProgram, ShowsItsCaptionAndClientSizeCentredOnTheScreen) {
     EXPECT_NEAR(Frame.Y + Frame.Height / 2.0, Screen.Height / 2.0, 0.5) << Frame;
 }
 
-// What a window manager draws in the title bar and the task bar: _NET_WM_ICON, as width,
-// height and pixels of each size, one after the other.
-std::vector<unsigned long> Icons(const DesktopSession& Session) {
-    const std::string Report = Session.Tool(
-        {"xprop", "-id", Session.Window(), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
-    std::vector<unsigned long> Values;
-    std::istringstream In(Report.substr(std::min(Report.find('=') + 1, Report.size())));
-    for (std::string Item; std::getline(In, Item, ',');)
-        Values.push_back(std::stoul(Item, nullptr, 0));
-    return Values;
-}
-
 // The program's own icon, which Wine hands on at the sizes Windows asks of it, and not the
 // one that Wine gives a window that has none of its own.
 TEST_F(WineProgram, HandsWindowManagersItsOwnIcon) {
-    const auto Values = Icons(*this);
-    std::vector<unsigned long> Sizes;
-    for (std::size_t At = 0; At + 2 <= Values.size(); At += 2 + Values[At] * Values[At + 1]) {
-        const unsigned long Width = Values[At], Height = Values[At + 1];
-        ASSERT_EQ(Width, Height);
-        ASSERT_LE(At + 2 + Width * Height, Values.size());
-        Sizes.push_back(Width);
-        const auto Pixel = [&](unsigned long X, unsigned long Y) {
-            return Values[At + 2 + Y * Width + X];
-        };
-        // The page is opaque in the middle and the corners are clear.
-        EXPECT_EQ(Pixel(Width / 2, Height / 2) >> 24, 255u) << Width;
-        EXPECT_EQ(Pixel(0, 0) >> 24, 0u) << Width;
-    }
-    std::sort(Sizes.begin(), Sizes.end());
-    EXPECT_EQ(Sizes, (std::vector<unsigned long>{16, 32}));
+    const auto Values = IconValues(*this);
+    EXPECT_EQ(PageIconSizes(Values), (std::vector<unsigned long>{16, 32}));
 
     StartWindowsProgram(WindowsProgram("tests/win32/clipboard_offer.exe"), {"show", "1"},
                         "Clipboard Offer");
-    EXPECT_NE(Icons(*this), Values);
+    EXPECT_NE(IconValues(*this), Values);
 }
 
-// A dialog frame: Wine's motif hints give neither minimizing nor maximizing (openbox takes
-// only moving and resizing from them, and lists minimizing for every normal window).
+// A dialog frame, as Wine tells the window manager; nor can it be resized.
 TEST_F(WineProgram, OffersNeitherMinimizeNorMaximize) {
-    // Flags, functions, decorations, ...
-    constexpr unsigned long FunctionsGiven = 1, FuncAll = 1, FuncMinimize = 8, FuncMaximize = 16,
-                            DecorAll = 1, DecorMinimize = 32, DecorMaximize = 64;
-    std::vector<unsigned long> Motif;
-    std::istringstream In(Property("_MOTIF_WM_HINTS"));
-    for (std::string Item; std::getline(In, Item, ',');)
-        Motif.push_back(std::stoul(Item, nullptr, 0));
-    ASSERT_GE(Motif.size(), 3u);
-    ASSERT_TRUE(Motif[0] & FunctionsGiven);
-    EXPECT_FALSE(Motif[1] & (FuncAll | FuncMinimize | FuncMaximize)) << Motif[1];
-    EXPECT_FALSE(Motif[2] & (DecorAll | DecorMinimize | DecorMaximize)) << Motif[2];
-
-    const std::string Allowed = Property("_NET_WM_ALLOWED_ACTIONS");
-    EXPECT_FALSE(Contains(Allowed, "_NET_WM_ACTION_MAXIMIZE"));
-    EXPECT_FALSE(Contains(Allowed, "_NET_WM_ACTION_RESIZE"));
-    EXPECT_TRUE(Contains(Allowed, "_NET_WM_ACTION_CLOSE"));
+    ExpectNeitherMinimizeNorMaximize(*this);
+    EXPECT_FALSE(Contains(Property("_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
 }
 
 TEST_F(WineProgram, StaysOnTopFromTheStart) {
@@ -369,72 +330,16 @@ TEST_F(WineVisit, StartsTheBrowserWithTheHomePageAsItsOneArgument) {
     EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Window()});
 }
 
-// What the spin edit makes of a user's typing, pasting and arrow keys, read back as a user
-// takes it: select from Home to End, copy.
-struct WineSpinCase {
-    const char* Name;
-    enum { Typed, Pasted, Keys } How;
-    const char* Input;
-    const char* Shown;
-    // The amount Generate then uses, or -1 where it reads as 0 and leaves nothing to copy.
-    std::int32_t Amount;
-};
-
-void PrintTo(const WineSpinCase& Case, std::ostream* Out) {
-    *Out << '"' << Case.Input << '"';
-}
-
-class WineSpinEdit : public WineProgram, public testing::WithParamInterface<WineSpinCase> {};
+class WineSpinEdit : public WineProgram, public testing::WithParamInterface<SpinCase> {};
 
 TEST_P(WineSpinEdit, ShowsAndUses) {
-    const WineSpinCase& Case = GetParam();
-    const std::vector<std::string> SelectAll = {"End", "shift+Home"};
-    const auto Then = [&](std::vector<std::string> Keys, const std::vector<std::string>& More) {
-        Keys.insert(Keys.end(), More.begin(), More.end());
-        return Keys;
-    };
-    if (Case.How == WineSpinCase::Pasted)
-        OfferClipboard(Case.Input);
-    Click(At::Amount);
-    std::string Shown;
-    switch (Case.How) {
-    case WineSpinCase::Typed:
-        Key(Then(SelectAll, {"BackSpace"}));
-        Type(Case.Input);
-        Shown = ClipboardAfter([&] { Key(Then(SelectAll, {"ctrl+c"})); });
-        break;
-    case WineSpinCase::Pasted:
-        // The offered text stays on the clipboard until the copy that reads the field.
-        Shown = ClipboardAfter(
-            [&] { Key(Then(Then(SelectAll, {"ctrl+v"}), Then(SelectAll, {"ctrl+c"}))); });
-        break;
-    case WineSpinCase::Keys: {
-        std::istringstream Sequence(Case.Input);
-        Key({std::istream_iterator<std::string>(Sequence), std::istream_iterator<std::string>()});
-        Shown = ClipboardAfter([&] { Key(Then(SelectAll, {"ctrl+c"})); });
-        break;
-    }
-    }
-    EXPECT_EQ(Shown, Case.Shown);
-    if (Case.Amount >= 0) {
-        const std::string Text = ClipboardAfter([&] { Key({"alt+g"}); });
-        EXPECT_TRUE(SameText(Text, Expected(Case.Amount)));
-    }
+    CheckSpinCase(*this, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, WineSpinEdit,
-    testing::Values(WineSpinCase{"NegativeBecomesZero", WineSpinCase::Typed, "-7", "0", -1},
-                    WineSpinCase{"LoneMinusStays", WineSpinCase::Typed, "-", "-", -1},
-                    WineSpinCase{"LettersRefused", WineSpinCase::Typed, "12abc3", "123", 123},
-                    WineSpinCase{"BlankRefused", WineSpinCase::Typed, "4 2", "42", 42},
-                    WineSpinCase{"PastedDollarHex", WineSpinCase::Pasted, "$1F", "$1F", 31},
-                    WineSpinCase{"PastedTrailingBlankReadsAsZero", WineSpinCase::Pasted, "12 ",
-                                 "12 ", -1},
-                    WineSpinCase{"UpStepsByOne", WineSpinCase::Keys, "Up", "501", 501},
-                    WineSpinCase{"DownStepsByOne", WineSpinCase::Keys, "Down", "499", 499},
-                    WineSpinCase{"HomeAndEnd", WineSpinCase::Keys, "Home 1 End 2", "15002", 15002}),
-    [](const testing::TestParamInfo<WineSpinCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Desktop, WineSpinEdit, testing::ValuesIn(SpinCases),
+                         [](const testing::TestParamInfo<SpinCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // "!" swaps in the about view; a click on its text brings back the main view as it was.
 TEST_F(WineProgram, AboutViewAndBackKeepTheTextAndTheAmount) {
