@@ -8,10 +8,25 @@
 #include <algorithm>
 #include <cwctype>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
-const wchar_t* const ControlProperty = L"LoremFiller.Control";
+// Each subclassed window of the controls: its control, the procedure it had before, and
+// whether it is the control's outer window. Kept here rather than with the window (a window
+// property, or comctl32's SetWindowSubclass, which keeps its chain in one): under Wine every
+// look-up of a window property is a call to the server, and the chain's is made for every
+// message, several times over for each window moved or sized.
+struct TSubclassed {
+    TWin32Control* Control;
+    WNDPROC Previous;
+    bool Outer;
+};
+
+std::unordered_map<HWND, TSubclassed>& Subclassed() {
+    static std::unordered_map<HWND, TSubclassed> Windows;
+    return Windows;
+}
 
 std::vector<TWin32Control*>& Controls() {
     return Win32WidgetSet().Controls();
@@ -55,8 +70,7 @@ void ReportError() {
 TWin32Control::TWin32Control(TWSControlEvents& Events, HWND Window)
     : FEvents(Events)
     , FWindow(Window) {
-    SetPropW(FWindow, ControlProperty, this);
-    Subclass(FWindow);
+    Subclass(FWindow, true);
     Controls().push_back(this);
 }
 
@@ -70,7 +84,8 @@ TWin32Control::~TWin32Control() {
 }
 
 TWin32Control* TWin32Control::FromWindow(HWND Window) {
-    return Window ? static_cast<TWin32Control*>(GetPropW(Window, ControlProperty)) : nullptr;
+    const auto Found = Subclassed().find(Window);
+    return Found != Subclassed().end() && Found->second.Outer ? Found->second.Control : nullptr;
 }
 
 TWin32Control* TWin32Control::Owning(HWND Window) {
@@ -102,7 +117,7 @@ HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExS
     HWND Window = MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_VISIBLE, 0,
                                              0, 0, 0, FWindow, reinterpret_cast<HMENU>(NextId()),
                                              GetModuleHandleW(nullptr), nullptr));
-    Subclass(Window);
+    Subclass(Window, false);
     SendMessageW(Window, WM_SETFONT, WPARAM(EffectiveFont()), FALSE);
     return Window;
 }
@@ -121,20 +136,35 @@ const wchar_t* OwnClass(const wchar_t* Name, UINT Style) {
     return Name;
 }
 
-void TWin32Control::Subclass(HWND Window) {
-    SetWindowSubclass(Window, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+void TWin32Control::Subclass(HWND Window, bool Outer) {
+    auto& Windows = Subclassed();
+    const auto [Entry, New] = Windows.try_emplace(Window, TSubclassed{this, nullptr, Outer});
+    if (!New)
+        return;
+    Entry->second.Previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+}
+
+LRESULT TWin32Control::CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    const auto Found = Subclassed().find(Window);
+    return Found != Subclassed().end()
+               ? CallWindowProcW(Found->second.Previous, Window, Message, WParam, LParam)
+               : DefWindowProcW(Window, Message, WParam, LParam);
 }
 
 LRESULT CALLBACK TWin32Control::SubclassProc(HWND Window, UINT Message, WPARAM WParam,
-                                             LPARAM LParam, UINT_PTR, DWORD_PTR Data) {
-    auto* Self = reinterpret_cast<TWin32Control*>(Data);
+                                             LPARAM LParam) {
+    auto& Windows = Subclassed();
+    const auto Found = Windows.find(Window);
+    if (Found == Windows.end())
+        return DefWindowProcW(Window, Message, WParam, LParam);
+    TWin32Control* Self = Found->second.Control;
     if (Message == WM_NCDESTROY) {
-        RemoveWindowSubclass(Window, SubclassProc, 0);
-        if (Window == Self->FWindow) {
-            RemovePropW(Window, ControlProperty);
+        const WNDPROC Previous = Found->second.Previous;
+        Windows.erase(Found);
+        if (Window == Self->FWindow)
             Self->FWindow = nullptr;
-        }
-        return DefSubclassProc(Window, Message, WParam, LParam);
+        return CallWindowProcW(Previous, Window, Message, WParam, LParam);
     }
     try {
         LRESULT Result = 0;
@@ -144,7 +174,7 @@ LRESULT CALLBACK TWin32Control::SubclassProc(HWND Window, UINT Message, WPARAM W
         ReportError();
         return 0;
     }
-    return DefSubclassProc(Window, Message, WParam, LParam);
+    return CallPrevious(Window, Message, WParam, LParam);
 }
 
 bool TWin32Control::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,

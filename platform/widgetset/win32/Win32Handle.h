@@ -12,7 +12,8 @@
 
 // One control of the widget set: its outer window (which the parent holds), and any windows
 // inside it that make it up. Every window of it is subclassed, so that its messages reach
-// HandleMessage; the handle is found again from its outer window.
+// HandleMessage (and then the window's own procedure, CallPrevious); the handle is found
+// again from its outer window.
 class TWin32Control {
 public:
     virtual ~TWin32Control();
@@ -105,10 +106,12 @@ protected:
     HWND FWindow;
     String FCaption;
 
+    // The procedure that Window of the control had before it was subclassed.
+    static LRESULT CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+
 private:
-    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
-                                         UINT_PTR Id, DWORD_PTR Data);
-    void Subclass(HWND Window);
+    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    void Subclass(HWND Window, bool Outer);
     void RefreshFont();
 
     TWin32Control* FParent = nullptr;

@@ -103,7 +103,7 @@ bool TWin32SpinEdit::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPA
                 return true;
             }
             if (Pair)
-                DefSubclassProc(Window, WM_CHAR, High, LParam);
+                CallPrevious(Window, WM_CHAR, High, LParam);
             return false;
         }
     }
