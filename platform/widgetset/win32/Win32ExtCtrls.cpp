@@ -4,12 +4,13 @@
 #include "Win32WidgetSet.h"
 
 TWin32Panel::TWin32Panel(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(OwnClass(L"LoremFillerPanel", CS_HREDRAW | CS_VREDRAW),
-                                      WS_CLIPCHILDREN)) {}
+    : TWin32Handle(Events, OwnClass(L"LoremFillerPanel", CS_HREDRAW | CS_VREDRAW),
+                   WS_CLIPCHILDREN) {}
 
 void TWin32Panel::SetBevelOuter(TBevelCut Value) {
     FBevel = Value;
-    InvalidateRect(FWindow, nullptr, TRUE);
+    if (FWindow)
+        InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 void TWin32Panel::Paint(HDC Dc) {
@@ -44,9 +45,10 @@ bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
 }
 
 TWin32RadioGroup::TWin32RadioGroup(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN)) {}
+    : TWin32Handle(Events, L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN) {}
 
 void TWin32RadioGroup::SetItems(const std::vector<String>& Items) {
+    Realize();
     for (HWND Item : FItems)
         DestroyWindow(Item);
     FItems.clear();

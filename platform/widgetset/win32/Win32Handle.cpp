@@ -69,9 +69,41 @@ void ReportError() {
 
 TWin32Control::TWin32Control(TWSControlEvents& Events, HWND Window)
     : FEvents(Events)
-    , FWindow(Window) {
+    , FWindow(Window)
+    , FMade(true) {
     Subclass(FWindow, true);
     Controls().push_back(this);
+}
+
+TWin32Control::TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWORD Style,
+                             DWORD ExStyle)
+    : FEvents(Events)
+    , FWindow(nullptr)
+    , FClass(Class)
+    , FStyle(Style)
+    , FExStyle(ExStyle) {
+    Controls().push_back(this);
+}
+
+HWND TWin32Control::Realize() {
+    if (FMade)
+        return FWindow;
+    FMade = true;
+    HWND Parent = FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow();
+    const RECT Pixels = ToPixels(FBounds);
+    const DWORD Style = FStyle | WS_CHILD | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0) |
+                        (FEnabled ? 0 : WS_DISABLED);
+    FWindow = MadeWindow(
+        CreateWindowExW(FExStyle, FClass, ToWide(FCaption.View()).c_str(), Style, Pixels.left,
+                        Pixels.top, Pixels.right - Pixels.left, Pixels.bottom - Pixels.top, Parent,
+                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
+    Subclass(FWindow, true);
+    if (FParent)
+        SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ApplyFont(EffectiveFont());
+    if (FColor != clDefault)
+        ApplyColor(FColor);
+    return FWindow;
 }
 
 TWin32Control::~TWin32Control() {
@@ -247,17 +279,29 @@ TColor TWin32Control::EffectiveColor() const {
 
 void TWin32Control::PlaceIn(TWSControl* Parent) {
     FParent = dynamic_cast<TWin32Control*>(Parent);
-    ::SetParent(FWindow, FParent ? FParent->FWindow : Win32WidgetSet().ParkingWindow());
+    if (!FMade) {
+        // Made in its place, above the controls placed before it.
+        Realize();
+        return;
+    }
+    if (!FWindow)
+        return;
+    ::SetParent(FWindow, FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow());
     // A control placed later lies above the ones before it.
     SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RefreshFont();
 }
 
-void TWin32Control::Place(const TRect& Bounds) {
-    FBounds = Bounds;
+RECT TWin32Control::ToPixels(const TRect& Bounds) {
     const TWin32WidgetSet& Set = Win32WidgetSet();
     const int Left = Set.Scale(Bounds.Left), Top = Set.Scale(Bounds.Top);
-    ApplyBounds({Left, Top, Left + Set.Scale(Bounds.Width), Top + Set.Scale(Bounds.Height)});
+    return {Left, Top, Left + Set.Scale(Bounds.Width), Top + Set.Scale(Bounds.Height)};
+}
+
+void TWin32Control::Place(const TRect& Bounds) {
+    FBounds = Bounds;
+    if (FWindow)
+        ApplyBounds(ToPixels(Bounds));
 }
 
 void TWin32Control::ApplyBounds(const RECT& Pixels) {
@@ -271,6 +315,9 @@ void TWin32Control::Rescale() {
 }
 
 void TWin32Control::Show(bool Value) {
+    FVisible = Value;
+    if (!FWindow)
+        return;
     if (!Value) {
         // The focus leaves with the control and goes to no other: the window keeps it.
         HWND Focus = GetFocus();
@@ -283,7 +330,9 @@ void TWin32Control::Show(bool Value) {
 }
 
 void TWin32Control::Enable(bool Value) {
-    ApplyEnabled(Value);
+    FEnabled = Value;
+    if (FWindow)
+        ApplyEnabled(Value);
 }
 
 void TWin32Control::ApplyEnabled(bool Value) {
@@ -292,7 +341,8 @@ void TWin32Control::ApplyEnabled(bool Value) {
 
 void TWin32Control::UseCaption(const String& Value) {
     FCaption = Value;
-    ApplyCaption(Value);
+    if (FWindow)
+        ApplyCaption(Value);
 }
 
 void TWin32Control::ApplyCaption(const String& Value) {
@@ -305,7 +355,8 @@ void TWin32Control::UseFont(const TFont& Value) {
 }
 
 void TWin32Control::RefreshFont() {
-    ApplyFont(EffectiveFont());
+    if (FWindow)
+        ApplyFont(EffectiveFont());
     for (TWin32Control* Child : Controls())
         if (Child->FParent == this && !Child->FFont)
             Child->RefreshFont();
@@ -320,7 +371,8 @@ void TWin32Control::ApplyFont(HFONT Font) {
 
 void TWin32Control::UseColor(TColor Value) {
     FColor = Value;
-    ApplyColor(Value);
+    if (FWindow)
+        ApplyColor(Value);
 }
 
 void TWin32Control::ApplyColor(TColor) {

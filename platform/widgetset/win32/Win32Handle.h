@@ -11,16 +11,20 @@
 #include <vector>
 
 // One control of the widget set: its outer window (which the parent holds), and any windows
-// inside it that make it up. Every window of it is subclassed, so that its messages reach
-// HandleMessage (and then the window's own procedure, CallPrevious); the handle is found
-// again from its outer window.
+// inside it that make it up. The outer window of most controls is made when the control gets
+// its parent, in its place and with what it was told before (bounds, caption, visibility,
+// enabled state), or earlier when it is needed: under Wine every window made elsewhere and moved
+// there costs a reparenting and the moves that follow it. Every window of it is subclassed, so that
+// its messages reach HandleMessage (and then the window's own procedure, CallPrevious); the handle
+// is found again from its outer window.
 class TWin32Control {
 public:
     virtual ~TWin32Control();
     TWin32Control(const TWin32Control&) = delete;
     TWin32Control& operator=(const TWin32Control&) = delete;
 
-    HWND Window() const { return FWindow; }
+    // The outer window, made now if it is not there yet.
+    HWND Window() const { return const_cast<TWin32Control*>(this)->Realize(); }
     TWin32Control* ParentControl() const { return FParent; }
 
     // The control whose outer window Window is; nullptr for any other window.
@@ -59,6 +63,12 @@ public:
 protected:
     // Takes Window (made by MakeWindow), subclasses it and counts it among the controls.
     TWin32Control(TWSControlEvents& Events, HWND Window);
+    // A control whose outer window, a child window of Class, is made when it is first needed
+    // (Realize): when the control gets its parent at the latest.
+    TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
+
+    // Makes the outer window if it has not been made yet; returns it (null once destroyed).
+    HWND Realize();
 
     // A hidden child window of Class, parked until the control gets a parent.
     static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
@@ -79,7 +89,10 @@ protected:
     void UseFont(const TFont& Value);
     void UseColor(TColor Value);
 
-    // Control-specific parts of the above.
+    // The layout's bounds in pixels at the current pixels per inch.
+    static RECT ToPixels(const TRect& Bounds);
+
+    // Control-specific parts of the above, for a control whose outer window is there.
     virtual void ApplyBounds(const RECT& Pixels);
     virtual void ApplyFont(HFONT Font);
     virtual void ApplyEnabled(bool Value);
@@ -115,6 +128,13 @@ private:
     void RefreshFont();
 
     TWin32Control* FParent = nullptr;
+    // What the outer window is made of, until it is made.
+    const wchar_t* FClass = nullptr;
+    DWORD FStyle = 0;
+    DWORD FExStyle = 0;
+    bool FMade = false;
+    bool FVisible = false;
+    bool FEnabled = true;
     TRect FBounds;
     std::optional<TFont> FFont;
     TColor FColor = clDefault;

@@ -7,7 +7,7 @@
 // One line, as a label of the layout's size is: a longer text is cut at the edge rather than
 // wrapped out of sight.
 TWin32Label::TWin32Label(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY)) {}
+    : TWin32Handle(Events, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY) {}
 
 bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
@@ -16,7 +16,7 @@ bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
 }
 
 TWin32Button::TWin32Button(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP)) {}
+    : TWin32Handle(Events, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP) {}
 
 bool TWin32Button::EnterPressed() {
     SendMessageW(FWindow, BM_CLICK, 0, 0);
@@ -37,10 +37,10 @@ bool TWin32Button::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT&
 }
 
 TWin32CheckBox::TWin32CheckBox(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP)) {}
+    : TWin32Handle(Events, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP) {}
 
 void TWin32CheckBox::SetChecked(bool Value) {
-    SendMessageW(FWindow, BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(Realize(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
     if (Value == FChecked)
         return;
     FChecked = Value;
@@ -48,6 +48,7 @@ void TWin32CheckBox::SetChecked(bool Value) {
 }
 
 void TWin32CheckBox::SetAlignment(TLeftRight Value) {
+    Realize();
     const auto Style = DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE));
     SetWindowLongPtrW(
         FWindow, GWL_STYLE,
