@@ -85,11 +85,14 @@ TWSMemo::TSelection TWin32Memo::Selection() const {
 namespace {
 
 // Switches Style on or off in the window's style (Extended: its extended style), and has
-// the frame drawn anew.
+// the frame drawn anew; a style that is already so is left alone.
 void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
     const int Which = Extended ? GWL_EXSTYLE : GWL_STYLE;
     const auto Now = DWORD(GetWindowLongPtrW(Window, Which));
-    SetWindowLongPtrW(Window, Which, LONG_PTR(On ? Now | Style : Now & ~Style));
+    const DWORD Wanted = On ? Now | Style : Now & ~Style;
+    if (Wanted == Now)
+        return;
+    SetWindowLongPtrW(Window, Which, LONG_PTR(Wanted));
     SetWindowPos(Window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
