@@ -145,10 +145,12 @@ HWND TWin32Control::MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle)
                                       nullptr));
 }
 
-HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-    HWND Window = MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_VISIBLE, 0,
-                                             0, 0, 0, FWindow, reinterpret_cast<HMENU>(NextId()),
-                                             GetModuleHandleW(nullptr), nullptr));
+HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle,
+                                    const wchar_t* Text, const RECT& Bounds) {
+    HWND Window = MadeWindow(
+        CreateWindowExW(ExStyle, Class, Text, Style | WS_CHILD | WS_VISIBLE, Bounds.left,
+                        Bounds.top, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top, FWindow,
+                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
     Subclass(Window, false);
     SendMessageW(Window, WM_SETFONT, WPARAM(EffectiveFont()), FALSE);
     return Window;

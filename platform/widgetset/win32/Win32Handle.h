@@ -72,8 +72,10 @@ protected:
 
     // A hidden child window of Class, parked until the control gets a parent.
     static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
-    // A window inside the control's own, subclassed like it.
-    HWND MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
+    // A window inside the control's own, subclassed like it, with Text at Bounds (in the
+    // control's pixels).
+    HWND MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0,
+                         const wchar_t* Text = L"", const RECT& Bounds = {});
 
     // Everything a control's windows receive, before the window's own procedure. True
     // when taken, with the answer in Result.
