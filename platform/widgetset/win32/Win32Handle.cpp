@@ -88,15 +88,11 @@ TWin32Control::TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWO
 HWND TWin32Control::Realize() {
     if (FMade)
         return FWindow;
-    FMade = true;
     HWND Parent = FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow();
-    const RECT Pixels = ToPixels(FBounds);
     const DWORD Style = FStyle | WS_CHILD | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0) |
                         (FEnabled ? 0 : WS_DISABLED);
-    FWindow = MadeWindow(
-        CreateWindowExW(FExStyle, FClass, ToWide(FCaption.View()).c_str(), Style, Pixels.left,
-                        Pixels.top, Pixels.right - Pixels.left, Pixels.bottom - Pixels.top, Parent,
-                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
+    FWindow = MakeOuterWindow(Parent, Style, ToPixels(FBounds));
+    FMade = true;
     Subclass(FWindow, true);
     if (FParent)
         SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -292,6 +288,13 @@ void TWin32Control::PlaceIn(TWSControl* Parent) {
     // A control placed later lies above the ones before it.
     SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RefreshFont();
+}
+
+HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels) {
+    return MadeWindow(
+        CreateWindowExW(FExStyle, FClass, ToWide(FCaption.View()).c_str(), Style, Pixels.left,
+                        Pixels.top, Pixels.right - Pixels.left, Pixels.bottom - Pixels.top, Parent,
+                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
 }
 
 RECT TWin32Control::ToPixels(const TRect& Bounds) {

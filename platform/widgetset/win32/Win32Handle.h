@@ -69,6 +69,10 @@ protected:
 
     // Makes the outer window if it has not been made yet; returns it (null once destroyed).
     HWND Realize();
+    // Makes the outer window for Realize: a child of Parent with Style (the control's own
+    // with the child, visible and disabled styles) at Pixels, with the caption as its text. A
+    // control whose outer window is of another making overrides it.
+    virtual HWND MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels);
 
     // A hidden child window of Class, parked until the control gets a parent.
     static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);

@@ -69,17 +69,21 @@ bool TWin32CheckBox::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESUL
     return TWin32Control::Notified(Message, WParam, LParam, Result);
 }
 
-TWin32MemoHolder::TWin32MemoHolder()
-    : FMemo(Win32WidgetSet().ParkingWindow(), WS_TABSTOP | WS_CLIPSIBLINGS) {}
-
 TWin32Memo::TWin32Memo(TWSMemoEvents& Events)
-    : TWin32Handle(Events, FMemo.Handle()) {
-    FMemo.Clicked = [&Events] { Events.Clicked(); };
-    FMemo.CopyRequested = [&Events] { Events.CopyRequested(); };
+    : TWin32Handle(Events, nullptr, WS_TABSTOP)
+    , FMemoEvents(Events) {}
+
+HWND TWin32Memo::MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels) {
+    FMemo.emplace(Parent, Style, 0, Pixels);
+    FMemo->Clicked = [this] { FMemoEvents.Clicked(); };
+    FMemo->CopyRequested = [this] { FMemoEvents.CopyRequested(); };
+    return FMemo->Handle();
 }
 
 TWSMemo::TSelection TWin32Memo::Selection() const {
-    return {std::size_t(FMemo.SelStart()), std::size_t(FMemo.SelLength())};
+    if (!FMemo)
+        return {0, 0};
+    return {std::size_t(FMemo->SelStart()), std::size_t(FMemo->SelLength())};
 }
 
 namespace {
@@ -100,16 +104,18 @@ void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
 } // namespace
 
 void TWin32Memo::SetScrollBars(TScrollStyle Value) {
+    Realize();
     SetStyle(FWindow, false, WS_VSCROLL, Value == ssVertical || Value == ssBoth);
     SetStyle(FWindow, false, WS_HSCROLL, Value == ssHorizontal || Value == ssBoth);
     // The bars show the text's place again.
-    FMemo.SetWordWrap(FMemo.WordWrap());
+    Memo().SetWordWrap(Memo().WordWrap());
 }
 
 void TWin32Memo::ApplyColor(TColor Value) {
-    FMemo.SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
+    Memo().SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
 }
 
 void TWin32Memo::SetBorderStyle(TBorderStyle Value) {
+    Realize();
     SetStyle(FWindow, true, WS_EX_CLIENTEDGE, Value != bsNone);
 }
