@@ -91,7 +91,7 @@ HWND TWin32Control::Realize() {
     HWND Parent = FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow();
     const DWORD Style = FStyle | WS_CHILD | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0) |
                         (FEnabled ? 0 : WS_DISABLED);
-    FWindow = MakeOuterWindow(Parent, Style, ToPixels(FBounds));
+    FWindow = MakeOuterWindow(Parent, Style, FExStyle, ToPixels(FBounds));
     FMade = true;
     Subclass(FWindow, true);
     if (FParent)
@@ -290,11 +290,16 @@ void TWin32Control::PlaceIn(TWSControl* Parent) {
     RefreshFont();
 }
 
-HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels) {
+HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
     return MadeWindow(
-        CreateWindowExW(FExStyle, FClass, ToWide(FCaption.View()).c_str(), Style, Pixels.left,
+        CreateWindowExW(ExStyle, FClass, ToWide(FCaption.View()).c_str(), Style, Pixels.left,
                         Pixels.top, Pixels.right - Pixels.left, Pixels.bottom - Pixels.top, Parent,
                         reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
+}
+
+void TWin32Control::StyleToMake(DWORD Style, bool On, bool Extended) {
+    DWORD& Bits = Extended ? FExStyle : FStyle;
+    Bits = On ? Bits | Style : Bits & ~Style;
 }
 
 RECT TWin32Control::ToPixels(const TRect& Bounds) {

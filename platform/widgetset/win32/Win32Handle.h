@@ -70,9 +70,14 @@ protected:
     // Makes the outer window if it has not been made yet; returns it (null once destroyed).
     HWND Realize();
     // Makes the outer window for Realize: a child of Parent with Style (the control's own
-    // with the child, visible and disabled styles) at Pixels, with the caption as its text. A
-    // control whose outer window is of another making overrides it.
-    virtual HWND MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels);
+    // with the child, visible and disabled styles) and ExStyle at Pixels, with the caption as
+    // its text. A control whose outer window is of another making overrides it.
+    virtual HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels);
+    // Whether the outer window has been made (it may have been destroyed since).
+    bool Made() const { return FMade; }
+    // Before the outer window is made: switches Style on or off in the style (Extended: the
+    // extended style) it is to be made with.
+    void StyleToMake(DWORD Style, bool On, bool Extended = false);
 
     // A hidden child window of Class, parked until the control gets a parent.
     static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);

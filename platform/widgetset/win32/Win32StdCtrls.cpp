@@ -73,8 +73,8 @@ TWin32Memo::TWin32Memo(TWSMemoEvents& Events)
     : TWin32Handle(Events, nullptr, WS_TABSTOP)
     , FMemoEvents(Events) {}
 
-HWND TWin32Memo::MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels) {
-    FMemo.emplace(Parent, Style, 0, Pixels);
+HWND TWin32Memo::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
+    FMemo.emplace(Parent, Style, ExStyle, Pixels);
     FMemo->Clicked = [this] { FMemoEvents.Clicked(); };
     FMemo->CopyRequested = [this] { FMemoEvents.CopyRequested(); };
     return FMemo->Handle();
@@ -104,9 +104,16 @@ void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
 } // namespace
 
 void TWin32Memo::SetScrollBars(TScrollStyle Value) {
-    Realize();
-    SetStyle(FWindow, false, WS_VSCROLL, Value == ssVertical || Value == ssBoth);
-    SetStyle(FWindow, false, WS_HSCROLL, Value == ssHorizontal || Value == ssBoth);
+    const bool Vertical = Value == ssVertical || Value == ssBoth;
+    const bool Horizontal = Value == ssHorizontal || Value == ssBoth;
+    if (!Made()) {
+        // The window is made with them.
+        StyleToMake(WS_VSCROLL, Vertical);
+        StyleToMake(WS_HSCROLL, Horizontal);
+        return;
+    }
+    SetStyle(FWindow, false, WS_VSCROLL, Vertical);
+    SetStyle(FWindow, false, WS_HSCROLL, Horizontal);
     // The bars show the text's place again.
     Memo().SetWordWrap(Memo().WordWrap());
 }
@@ -116,6 +123,9 @@ void TWin32Memo::ApplyColor(TColor Value) {
 }
 
 void TWin32Memo::SetBorderStyle(TBorderStyle Value) {
-    Realize();
+    if (!Made()) {
+        StyleToMake(WS_EX_CLIENTEDGE, Value != bsNone, true);
+        return;
+    }
     SetStyle(FWindow, true, WS_EX_CLIENTEDGE, Value != bsNone);
 }

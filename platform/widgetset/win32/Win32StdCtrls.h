@@ -68,7 +68,7 @@ public:
 protected:
     // A memo is a page of text unless it says otherwise.
     void ApplyColor(TColor Value) override;
-    HWND MakeOuterWindow(HWND Parent, DWORD Style, const RECT& Pixels) override;
+    HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) override;
 
 private:
     // The memo window, made now if it is not there yet.
