@@ -134,13 +134,6 @@ HWND MadeWindow(HWND Window) {
     return Window;
 }
 
-HWND TWin32Control::MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-    return MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
-                                      0, 0, Win32WidgetSet().ParkingWindow(),
-                                      reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr),
-                                      nullptr));
-}
-
 HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle,
                                     const wchar_t* Text, const RECT& Bounds) {
     HWND Window = MadeWindow(
@@ -309,6 +302,10 @@ RECT TWin32Control::ToPixels(const TRect& Bounds) {
 }
 
 void TWin32Control::Place(const TRect& Bounds) {
+    // The front end places a control again each time its parent aligns the controls in it;
+    // a window already there is not moved again.
+    if (FMade && Bounds == FBounds)
+        return;
     FBounds = Bounds;
     if (FWindow)
         ApplyBounds(ToPixels(Bounds));
@@ -320,7 +317,8 @@ void TWin32Control::ApplyBounds(const RECT& Pixels) {
 }
 
 void TWin32Control::Rescale() {
-    Place(FBounds);
+    if (FWindow)
+        ApplyBounds(ToPixels(FBounds));
     RefreshFont();
 }
 

@@ -61,7 +61,7 @@ public:
     void Rescale();
 
 protected:
-    // Takes Window (made by MakeWindow), subclasses it and counts it among the controls.
+    // Takes Window (a window of its own making), subclasses it and counts it among the controls.
     TWin32Control(TWSControlEvents& Events, HWND Window);
     // A control whose outer window, a child window of Class, is made when it is first needed
     // (Realize): when the control gets its parent at the latest.
@@ -79,8 +79,6 @@ protected:
     // extended style) it is to be made with.
     void StyleToMake(DWORD Style, bool On, bool Extended = false);
 
-    // A hidden child window of Class, parked until the control gets a parent.
-    static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
     // A window inside the control's own, subclassed like it, with Text at Bounds (in the
     // control's pixels).
     HWND MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0,
