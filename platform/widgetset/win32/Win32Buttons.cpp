@@ -3,8 +3,7 @@
 #include <windowsx.h>
 
 TWin32SpeedButton::TWin32SpeedButton(TWSControlEvents& Events)
-    : TWin32Handle(Events,
-                   MakeWindow(OwnClass(L"LoremFillerSpeedButton", CS_HREDRAW | CS_VREDRAW), 0)) {}
+    : TWin32Handle(Events, OwnClass(L"LoremFillerSpeedButton", CS_HREDRAW | CS_VREDRAW), 0) {}
 
 void TWin32SpeedButton::SetFlat(bool Value) {
     FFlat = Value;
@@ -17,7 +16,8 @@ void TWin32SpeedButton::ApplyCaption(const String& Value) {
 }
 
 void TWin32SpeedButton::Redraw() {
-    InvalidateRect(FWindow, nullptr, TRUE);
+    if (FWindow)
+        InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 bool TWin32SpeedButton::AccessKeyPressed() {

@@ -4,12 +4,13 @@
 #include "Win32WidgetSet.h"
 
 TWin32Panel::TWin32Panel(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(OwnClass(L"LoremFillerPanel", CS_HREDRAW | CS_VREDRAW),
-                                      WS_CLIPCHILDREN)) {}
+    : TWin32Handle(Events, OwnClass(L"LoremFillerPanel", CS_HREDRAW | CS_VREDRAW),
+                   WS_CLIPCHILDREN) {}
 
 void TWin32Panel::SetBevelOuter(TBevelCut Value) {
     FBevel = Value;
-    InvalidateRect(FWindow, nullptr, TRUE);
+    if (FWindow)
+        InvalidateRect(FWindow, nullptr, TRUE);
 }
 
 void TWin32Panel::Paint(HDC Dc) {
@@ -44,20 +45,22 @@ bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
 }
 
 TWin32RadioGroup::TWin32RadioGroup(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN)) {}
+    : TWin32Handle(Events, L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN) {}
 
 void TWin32RadioGroup::SetItems(const std::vector<String>& Items) {
+    Realize();
     for (HWND Item : FItems)
         DestroyWindow(Item);
     FItems.clear();
     FIndex = -1;
+    // Each made with its caption, in its cell and as enabled as the group.
+    const DWORD Disabled = IsWindowEnabled(FWindow) ? 0 : WS_DISABLED;
     for (const String& Caption : Items) {
-        HWND Item = MakeInnerWindow(L"BUTTON", BS_AUTORADIOBUTTON);
-        SetWindowTextW(Item, ToWide(Caption.View()).c_str());
-        EnableWindow(Item, IsWindowEnabled(FWindow));
-        FItems.push_back(Item);
+        const std::size_t I = FItems.size();
+        const RECT Cell = I < FCells.size() ? ToPixels(FCells[I]) : RECT{};
+        FItems.push_back(MakeInnerWindow(L"BUTTON", BS_AUTORADIOBUTTON | Disabled, 0,
+                                         ToWide(Caption.View()).c_str(), Cell));
     }
-    PlaceItems();
 }
 
 void TWin32RadioGroup::SetItemBounds(const std::vector<TRect>& Cells) {
@@ -66,11 +69,11 @@ void TWin32RadioGroup::SetItemBounds(const std::vector<TRect>& Cells) {
 }
 
 void TWin32RadioGroup::PlaceItems() {
-    const TWin32WidgetSet& Set = Win32WidgetSet();
-    for (std::size_t I = 0; I < FItems.size() && I < FCells.size(); ++I)
-        SetWindowPos(FItems[I], nullptr, Set.Scale(FCells[I].Left), Set.Scale(FCells[I].Top),
-                     Set.Scale(FCells[I].Width), Set.Scale(FCells[I].Height),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t I = 0; I < FItems.size() && I < FCells.size(); ++I) {
+        const RECT Cell = ToPixels(FCells[I]);
+        SetWindowPos(FItems[I], nullptr, Cell.left, Cell.top, Cell.right - Cell.left,
+                     Cell.bottom - Cell.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TWin32RadioGroup::ApplyBounds(const RECT& Pixels) {
@@ -98,9 +101,13 @@ int TWin32RadioGroup::IndexOf(HWND Item) const {
 void TWin32RadioGroup::Select(int Index) {
     if (Index < 0 || Index >= int(FItems.size()))
         Index = -1;
-    for (int I = 0; I < int(FItems.size()); ++I)
-        SendMessageW(FItems[std::size_t(I)], BM_SETCHECK, I == Index ? BST_CHECKED : BST_UNCHECKED,
-                     0);
+    // Only the buttons that change are told: a themed button draws itself anew when told.
+    for (int I = 0; I < int(FItems.size()); ++I) {
+        HWND Item = FItems[std::size_t(I)];
+        const WPARAM State = I == Index ? BST_CHECKED : BST_UNCHECKED;
+        if (WPARAM(SendMessageW(Item, BM_GETCHECK, 0, 0)) != State)
+            SendMessageW(Item, BM_SETCHECK, State, 0);
+    }
     if (Index == FIndex)
         return;
     FIndex = Index;

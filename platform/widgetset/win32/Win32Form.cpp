@@ -47,21 +47,39 @@ TWin32Form::TWin32Form(TWSControlEvents& Events)
 void TWin32Form::SetBounds(const TRect& Bounds) {
     FClientWidth = Bounds.Width;
     FClientHeight = Bounds.Height;
-    ApplySize();
+    if (FPlaced)
+        ApplySize();
 }
 
-void TWin32Form::ApplySize() {
+void TWin32Form::ApplySize(bool Centred) {
     const TWin32WidgetSet& Set = Win32WidgetSet();
     const int Width = Set.Scale(FClientWidth), Height = Set.Scale(FClientHeight);
     RECT Frame{0, 0, Width, Height};
     AdjustWindowRectExForDpi(&Frame, DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)), FALSE,
                              DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE)), UINT(Set.Dpi()));
     SIZE Size{Frame.right - Frame.left, Frame.bottom - Frame.top};
+    // The first placing also takes the frame, the stacking and, where asked, the place in the
+    // middle of the screen, all in one move: Wine moves an X window for each.
+    HWND After = FPlaced ? nullptr : FStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST;
+    UINT Flags = SWP_NOACTIVATE | (FPlaced ? SWP_NOZORDER : SWP_FRAMECHANGED);
+    FPlaced = true;
     // The frame the system draws may differ from the one it reckons with (Wine draws it at
     // the system's pixels per inch), so the client area is measured and the size corrected.
     for (int Try = 0; Try < 2; ++Try) {
-        SetWindowPos(FWindow, nullptr, 0, 0, Size.cx, Size.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        POINT At{0, 0};
+        if (Centred) {
+            // The whole window, frame included, in the middle of its screen.
+            MONITORINFO Monitor{};
+            Monitor.cbSize = sizeof Monitor;
+            GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTOPRIMARY), &Monitor);
+            const RECT& Screen = Monitor.rcMonitor;
+            At = {Screen.left + (Screen.right - Screen.left - Size.cx) / 2,
+                  Screen.top + (Screen.bottom - Screen.top - Size.cy) / 2};
+        }
+        SetWindowPos(FWindow, After, At.x, At.y, Size.cx, Size.cy,
+                     Flags | (Centred ? 0 : SWP_NOMOVE));
+        After = nullptr;
+        Flags = SWP_NOACTIVATE | SWP_NOZORDER;
         RECT Client;
         GetClientRect(FWindow, &Client);
         if (Client.right == Width && Client.bottom == Height)
@@ -85,30 +103,26 @@ void TWin32Form::SetBorderStyle(TBorderStyle Value) {
         for (UINT Command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
             DeleteMenu(Menu, Command, MF_BYCOMMAND);
     }
+    if (!FPlaced)
+        return; // the frame is taken when the window is first placed
     SetWindowPos(FWindow, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     ApplySize();
 }
 
 void TWin32Form::SetStayOnTop(bool Value) {
-    SetWindowPos(FWindow, Value ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    FStayOnTop = Value;
+    if (FPlaced)
+        SetWindowPos(FWindow, Value ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TWin32Form::Show(bool Centred) {
-    if (Centred) {
-        // The whole window, frame included, in the middle of its screen.
-        MONITORINFO Monitor{};
-        Monitor.cbSize = sizeof Monitor;
-        GetMonitorInfoW(MonitorFromWindow(FWindow, MONITOR_DEFAULTTOPRIMARY), &Monitor);
-        const RECT& Screen = Monitor.rcMonitor;
-        RECT Frame;
-        GetWindowRect(FWindow, &Frame);
-        const int Width = Frame.right - Frame.left, Height = Frame.bottom - Frame.top;
-        SetWindowPos(FWindow, nullptr, Screen.left + (Screen.right - Screen.left - Width) / 2,
-                     Screen.top + (Screen.bottom - Screen.top - Height) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // Until it is first shown, the window takes its size, frame and stacking in one go here.
+    if (!FPlaced)
+        ApplySize(Centred);
+    else if (Centred)
+        ApplySize(true);
     ShowWindow(FWindow, SW_SHOWNORMAL);
     SetForegroundWindow(FWindow);
     // The first control in the Tab order starts with the focus.

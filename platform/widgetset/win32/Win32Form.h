@@ -29,7 +29,8 @@ protected:
                        LRESULT& Result) override;
 
 private:
-    void ApplySize();
+    // Gives the window the client area's size, in the middle of its screen when Centred.
+    void ApplySize(bool Centred = false);
     // Moves the focus to the next (Step 1) or previous (-1) control that Tab stops at.
     void Tab(int Step);
     bool AccessKeyPressed(wchar_t Key);
@@ -37,5 +38,9 @@ private:
 
     int FClientWidth = 0;
     int FClientHeight = 0;
+    // Whether the window has been given its size and place yet; until then what the window is
+    // told (size, frame, stacking) is kept for the first showing, which does it in one move.
+    bool FPlaced = false;
+    bool FStayOnTop = false;
     HWND FSavedFocus = nullptr;
 };

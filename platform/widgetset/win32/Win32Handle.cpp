@@ -8,10 +8,25 @@
 #include <algorithm>
 #include <cwctype>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
-const wchar_t* const ControlProperty = L"LoremFiller.Control";
+// Each subclassed window of the controls: its control, the procedure it had before, and
+// whether it is the control's outer window. Kept here rather than with the window (a window
+// property, or comctl32's SetWindowSubclass, which keeps its chain in one): under Wine every
+// look-up of a window property is a call to the server, and the chain's is made for every
+// message, several times over for each window moved or sized.
+struct TSubclassed {
+    TWin32Control* Control;
+    WNDPROC Previous;
+    bool Outer;
+};
+
+std::unordered_map<HWND, TSubclassed>& Subclassed() {
+    static std::unordered_map<HWND, TSubclassed> Windows;
+    return Windows;
+}
 
 std::vector<TWin32Control*>& Controls() {
     return Win32WidgetSet().Controls();
@@ -54,10 +69,37 @@ void ReportError() {
 
 TWin32Control::TWin32Control(TWSControlEvents& Events, HWND Window)
     : FEvents(Events)
-    , FWindow(Window) {
-    SetPropW(FWindow, ControlProperty, this);
-    Subclass(FWindow);
+    , FWindow(Window)
+    , FMade(true) {
+    Subclass(FWindow, true);
     Controls().push_back(this);
+}
+
+TWin32Control::TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWORD Style,
+                             DWORD ExStyle)
+    : FEvents(Events)
+    , FWindow(nullptr)
+    , FClass(Class)
+    , FStyle(Style)
+    , FExStyle(ExStyle) {
+    Controls().push_back(this);
+}
+
+HWND TWin32Control::Realize() {
+    if (FMade)
+        return FWindow;
+    HWND Parent = FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow();
+    const DWORD Style = FStyle | WS_CHILD | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0) |
+                        (FEnabled ? 0 : WS_DISABLED);
+    FWindow = MakeOuterWindow(Parent, Style, FExStyle, ToPixels(FBounds));
+    FMade = true;
+    Subclass(FWindow, true);
+    if (FParent)
+        SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ApplyFont(EffectiveFont());
+    if (FColor != clDefault)
+        ApplyColor(FColor);
+    return FWindow;
 }
 
 TWin32Control::~TWin32Control() {
@@ -70,7 +112,8 @@ TWin32Control::~TWin32Control() {
 }
 
 TWin32Control* TWin32Control::FromWindow(HWND Window) {
-    return Window ? static_cast<TWin32Control*>(GetPropW(Window, ControlProperty)) : nullptr;
+    const auto Found = Subclassed().find(Window);
+    return Found != Subclassed().end() && Found->second.Outer ? Found->second.Control : nullptr;
 }
 
 TWin32Control* TWin32Control::Owning(HWND Window) {
@@ -91,18 +134,13 @@ HWND MadeWindow(HWND Window) {
     return Window;
 }
 
-HWND TWin32Control::MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-    return MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0,
-                                      0, 0, Win32WidgetSet().ParkingWindow(),
-                                      reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr),
-                                      nullptr));
-}
-
-HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle) {
-    HWND Window = MadeWindow(CreateWindowExW(ExStyle, Class, L"", Style | WS_CHILD | WS_VISIBLE, 0,
-                                             0, 0, 0, FWindow, reinterpret_cast<HMENU>(NextId()),
-                                             GetModuleHandleW(nullptr), nullptr));
-    Subclass(Window);
+HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle,
+                                    const wchar_t* Text, const RECT& Bounds) {
+    HWND Window = MadeWindow(
+        CreateWindowExW(ExStyle, Class, Text, Style | WS_CHILD | WS_VISIBLE, Bounds.left,
+                        Bounds.top, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top, FWindow,
+                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
+    Subclass(Window, false);
     SendMessageW(Window, WM_SETFONT, WPARAM(EffectiveFont()), FALSE);
     return Window;
 }
@@ -121,20 +159,35 @@ const wchar_t* OwnClass(const wchar_t* Name, UINT Style) {
     return Name;
 }
 
-void TWin32Control::Subclass(HWND Window) {
-    SetWindowSubclass(Window, SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+void TWin32Control::Subclass(HWND Window, bool Outer) {
+    auto& Windows = Subclassed();
+    const auto [Entry, New] = Windows.try_emplace(Window, TSubclassed{this, nullptr, Outer});
+    if (!New)
+        return;
+    Entry->second.Previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
+}
+
+LRESULT TWin32Control::CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+    const auto Found = Subclassed().find(Window);
+    return Found != Subclassed().end()
+               ? CallWindowProcW(Found->second.Previous, Window, Message, WParam, LParam)
+               : DefWindowProcW(Window, Message, WParam, LParam);
 }
 
 LRESULT CALLBACK TWin32Control::SubclassProc(HWND Window, UINT Message, WPARAM WParam,
-                                             LPARAM LParam, UINT_PTR, DWORD_PTR Data) {
-    auto* Self = reinterpret_cast<TWin32Control*>(Data);
+                                             LPARAM LParam) {
+    auto& Windows = Subclassed();
+    const auto Found = Windows.find(Window);
+    if (Found == Windows.end())
+        return DefWindowProcW(Window, Message, WParam, LParam);
+    TWin32Control* Self = Found->second.Control;
     if (Message == WM_NCDESTROY) {
-        RemoveWindowSubclass(Window, SubclassProc, 0);
-        if (Window == Self->FWindow) {
-            RemovePropW(Window, ControlProperty);
+        const WNDPROC Previous = Found->second.Previous;
+        Windows.erase(Found);
+        if (Window == Self->FWindow)
             Self->FWindow = nullptr;
-        }
-        return DefSubclassProc(Window, Message, WParam, LParam);
+        return CallWindowProcW(Previous, Window, Message, WParam, LParam);
     }
     try {
         LRESULT Result = 0;
@@ -144,7 +197,7 @@ LRESULT CALLBACK TWin32Control::SubclassProc(HWND Window, UINT Message, WPARAM W
         ReportError();
         return 0;
     }
-    return DefSubclassProc(Window, Message, WParam, LParam);
+    return CallPrevious(Window, Message, WParam, LParam);
 }
 
 bool TWin32Control::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -217,17 +270,45 @@ TColor TWin32Control::EffectiveColor() const {
 
 void TWin32Control::PlaceIn(TWSControl* Parent) {
     FParent = dynamic_cast<TWin32Control*>(Parent);
-    ::SetParent(FWindow, FParent ? FParent->FWindow : Win32WidgetSet().ParkingWindow());
+    if (!FMade) {
+        // Made in its place, above the controls placed before it.
+        Realize();
+        return;
+    }
+    if (!FWindow)
+        return;
+    ::SetParent(FWindow, FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow());
     // A control placed later lies above the ones before it.
     SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RefreshFont();
 }
 
-void TWin32Control::Place(const TRect& Bounds) {
-    FBounds = Bounds;
+HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
+    return MadeWindow(
+        CreateWindowExW(ExStyle, FClass, ToWide(FCaption.View()).c_str(), Style, Pixels.left,
+                        Pixels.top, Pixels.right - Pixels.left, Pixels.bottom - Pixels.top, Parent,
+                        reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
+}
+
+void TWin32Control::StyleToMake(DWORD Style, bool On, bool Extended) {
+    DWORD& Bits = Extended ? FExStyle : FStyle;
+    Bits = On ? Bits | Style : Bits & ~Style;
+}
+
+RECT TWin32Control::ToPixels(const TRect& Bounds) {
     const TWin32WidgetSet& Set = Win32WidgetSet();
     const int Left = Set.Scale(Bounds.Left), Top = Set.Scale(Bounds.Top);
-    ApplyBounds({Left, Top, Left + Set.Scale(Bounds.Width), Top + Set.Scale(Bounds.Height)});
+    return {Left, Top, Left + Set.Scale(Bounds.Width), Top + Set.Scale(Bounds.Height)};
+}
+
+void TWin32Control::Place(const TRect& Bounds) {
+    // The front end places a control again each time its parent aligns the controls in it;
+    // a window already there is not moved again.
+    if (FMade && Bounds == FBounds)
+        return;
+    FBounds = Bounds;
+    if (FWindow)
+        ApplyBounds(ToPixels(Bounds));
 }
 
 void TWin32Control::ApplyBounds(const RECT& Pixels) {
@@ -236,11 +317,15 @@ void TWin32Control::ApplyBounds(const RECT& Pixels) {
 }
 
 void TWin32Control::Rescale() {
-    Place(FBounds);
+    if (FWindow)
+        ApplyBounds(ToPixels(FBounds));
     RefreshFont();
 }
 
 void TWin32Control::Show(bool Value) {
+    FVisible = Value;
+    if (!FWindow)
+        return;
     if (!Value) {
         // The focus leaves with the control and goes to no other: the window keeps it.
         HWND Focus = GetFocus();
@@ -253,7 +338,9 @@ void TWin32Control::Show(bool Value) {
 }
 
 void TWin32Control::Enable(bool Value) {
-    ApplyEnabled(Value);
+    FEnabled = Value;
+    if (FWindow)
+        ApplyEnabled(Value);
 }
 
 void TWin32Control::ApplyEnabled(bool Value) {
@@ -262,7 +349,8 @@ void TWin32Control::ApplyEnabled(bool Value) {
 
 void TWin32Control::UseCaption(const String& Value) {
     FCaption = Value;
-    ApplyCaption(Value);
+    if (FWindow)
+        ApplyCaption(Value);
 }
 
 void TWin32Control::ApplyCaption(const String& Value) {
@@ -275,7 +363,8 @@ void TWin32Control::UseFont(const TFont& Value) {
 }
 
 void TWin32Control::RefreshFont() {
-    ApplyFont(EffectiveFont());
+    if (FWindow)
+        ApplyFont(EffectiveFont());
     for (TWin32Control* Child : Controls())
         if (Child->FParent == this && !Child->FFont)
             Child->RefreshFont();
@@ -290,7 +379,8 @@ void TWin32Control::ApplyFont(HFONT Font) {
 
 void TWin32Control::UseColor(TColor Value) {
     FColor = Value;
-    ApplyColor(Value);
+    if (FWindow)
+        ApplyColor(Value);
 }
 
 void TWin32Control::ApplyColor(TColor) {

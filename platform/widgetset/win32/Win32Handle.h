@@ -11,15 +11,20 @@
 #include <vector>
 
 // One control of the widget set: its outer window (which the parent holds), and any windows
-// inside it that make it up. Every window of it is subclassed, so that its messages reach
-// HandleMessage; the handle is found again from its outer window.
+// inside it that make it up. The outer window of most controls is made when the control gets
+// its parent, in its place and with what it was told before (bounds, caption, visibility,
+// enabled state), or earlier when it is needed: under Wine every window made elsewhere and moved
+// there costs a reparenting and the moves that follow it. Every window of it is subclassed, so that
+// its messages reach HandleMessage (and then the window's own procedure, CallPrevious); the handle
+// is found again from its outer window.
 class TWin32Control {
 public:
     virtual ~TWin32Control();
     TWin32Control(const TWin32Control&) = delete;
     TWin32Control& operator=(const TWin32Control&) = delete;
 
-    HWND Window() const { return FWindow; }
+    // The outer window, made now if it is not there yet.
+    HWND Window() const { return const_cast<TWin32Control*>(this)->Realize(); }
     TWin32Control* ParentControl() const { return FParent; }
 
     // The control whose outer window Window is; nullptr for any other window.
@@ -56,13 +61,28 @@ public:
     void Rescale();
 
 protected:
-    // Takes Window (made by MakeWindow), subclasses it and counts it among the controls.
+    // Takes Window (a window of its own making), subclasses it and counts it among the controls.
     TWin32Control(TWSControlEvents& Events, HWND Window);
+    // A control whose outer window, a child window of Class, is made when it is first needed
+    // (Realize): when the control gets its parent at the latest.
+    TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
 
-    // A hidden child window of Class, parked until the control gets a parent.
-    static HWND MakeWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
-    // A window inside the control's own, subclassed like it.
-    HWND MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
+    // Makes the outer window if it has not been made yet; returns it (null once destroyed).
+    HWND Realize();
+    // Makes the outer window for Realize: a child of Parent with Style (the control's own
+    // with the child, visible and disabled styles) and ExStyle at Pixels, with the caption as
+    // its text. A control whose outer window is of another making overrides it.
+    virtual HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels);
+    // Whether the outer window has been made (it may have been destroyed since).
+    bool Made() const { return FMade; }
+    // Before the outer window is made: switches Style on or off in the style (Extended: the
+    // extended style) it is to be made with.
+    void StyleToMake(DWORD Style, bool On, bool Extended = false);
+
+    // A window inside the control's own, subclassed like it, with Text at Bounds (in the
+    // control's pixels).
+    HWND MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExStyle = 0,
+                         const wchar_t* Text = L"", const RECT& Bounds = {});
 
     // Everything a control's windows receive, before the window's own procedure. True
     // when taken, with the answer in Result.
@@ -78,7 +98,10 @@ protected:
     void UseFont(const TFont& Value);
     void UseColor(TColor Value);
 
-    // Control-specific parts of the above.
+    // The layout's bounds in pixels at the current pixels per inch.
+    static RECT ToPixels(const TRect& Bounds);
+
+    // Control-specific parts of the above, for a control whose outer window is there.
     virtual void ApplyBounds(const RECT& Pixels);
     virtual void ApplyFont(HFONT Font);
     virtual void ApplyEnabled(bool Value);
@@ -105,13 +128,22 @@ protected:
     HWND FWindow;
     String FCaption;
 
+    // The procedure that Window of the control had before it was subclassed.
+    static LRESULT CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+
 private:
-    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
-                                         UINT_PTR Id, DWORD_PTR Data);
-    void Subclass(HWND Window);
+    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
+    void Subclass(HWND Window, bool Outer);
     void RefreshFont();
 
     TWin32Control* FParent = nullptr;
+    // What the outer window is made of, until it is made.
+    const wchar_t* FClass = nullptr;
+    DWORD FStyle = 0;
+    DWORD FExStyle = 0;
+    bool FMade = false;
+    bool FVisible = false;
+    bool FEnabled = true;
     TRect FBounds;
     std::optional<TFont> FFont;
     TColor FColor = clDefault;

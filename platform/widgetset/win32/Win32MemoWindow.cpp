@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -418,23 +419,61 @@ HFONT TWin32MemoWindow::CurrentFont() const {
     return FFont ? FFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-// The text is drawn with these advances too, so a line is exactly as wide as the model counts.
-void TWin32MemoWindow::UpdateMetrics() {
-    HDC Dc = GetDC(FHandle);
-    HGDIOBJ Old = SelectObject(Dc, CurrentFont());
-    TEXTMETRICW Metrics{};
-    GetTextMetricsW(Dc, &Metrics);
-    std::array<double, 256> Advances;
-    for (int Byte = 0; Byte < 256; ++Byte) {
-        const wchar_t C = Chars().Shown[Byte];
-        INT Width = 0;
-        GetCharWidth32W(Dc, C, C, &Width);
-        FAdvances[Byte] = Width;
-        Advances[std::size_t(Byte)] = Width;
+namespace {
+
+// The line height and each byte's advance in a font, measured once per font for the whole
+// program: under Wine each measuring takes a device context of the window and a call per run of
+// characters.
+struct TFontMetrics {
+    int Height = 0;
+    int Advances[256] = {};
+};
+
+const TFontMetrics& MetricsOf(HFONT Font, HWND Window) {
+    // Fonts are told apart by what they are made of, as a handle may be given to another font
+    // once its own is deleted.
+    LOGFONTW Description{};
+    GetObjectW(Font, sizeof Description, &Description);
+    static std::map<std::wstring, TFontMetrics> Known;
+    std::wstring Key(reinterpret_cast<const wchar_t*>(&Description),
+                     sizeof Description / sizeof(wchar_t));
+    auto [Entry, New] = Known.try_emplace(std::move(Key));
+    TFontMetrics& Metrics = Entry->second;
+    if (!New)
+        return Metrics;
+    HDC Dc = GetDC(Window);
+    HGDIOBJ Old = SelectObject(Dc, Font);
+    TEXTMETRICW Text{};
+    GetTextMetricsW(Dc, &Text);
+    Metrics.Height = int(Text.tmHeight);
+    // One call for each run of bytes whose characters follow each other.
+    const wchar_t* Shown = Chars().Shown;
+    for (int First = 0; First < 256;) {
+        int Last = First;
+        while (Last + 1 < 256 && Shown[Last + 1] == Shown[Last] + 1)
+            ++Last;
+        INT Widths[256] = {};
+        GetCharWidth32W(Dc, Shown[First], Shown[Last], Widths);
+        for (int Byte = First; Byte <= Last; ++Byte)
+            Metrics.Advances[Byte] = Widths[Byte - First];
+        First = Last + 1;
     }
     SelectObject(Dc, Old);
-    ReleaseDC(FHandle, Dc);
-    FModel.SetMetrics(Advances, int(Metrics.tmHeight));
+    ReleaseDC(Window, Dc);
+    return Metrics;
+}
+
+} // namespace
+
+// The text is drawn with these advances too, so a line is exactly as wide as the model counts.
+void TWin32MemoWindow::UpdateMetrics() {
+    const TFontMetrics& Metrics = MetricsOf(CurrentFont(), FHandle);
+    std::array<double, 256> Advances;
+    for (int Byte = 0; Byte < 256; ++Byte) {
+        FAdvances[Byte] = Metrics.Advances[Byte];
+        Advances[std::size_t(Byte)] = Metrics.Advances[Byte];
+    }
+    FModel.SetMetrics(Advances, Metrics.Height);
 }
 
 void TWin32MemoWindow::SyncScrollBars() {

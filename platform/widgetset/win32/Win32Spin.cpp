@@ -8,24 +8,48 @@
 #include <utility>
 
 TWin32SpinEdit::TWin32SpinEdit(TWSSpinEditEvents& Events)
-    : TWin32Handle(Events, MakeWindow(OwnClass(L"LoremFillerSpinEdit"), WS_CLIPCHILDREN))
-    , FSpinEvents(Events)
-    , FEdit(MakeInnerWindow(WC_EDITW, ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP, WS_EX_CLIENTEDGE))
-    , FArrows(MakeInnerWindow(UPDOWN_CLASSW, 0)) {
+    : TWin32Handle(Events, OwnClass(L"LoremFillerSpinEdit"), WS_CLIPCHILDREN)
+    , FSpinEvents(Events) {}
+
+namespace {
+
+// The field and the arrows side by side in a spin edit of Width and Height.
+std::pair<RECT, RECT> SpinParts(int Width, int Height) {
+    const int Arrows = GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(Win32WidgetSet().Dpi()));
+    return {{0, 0, Width - Arrows, Height}, {Width - Arrows, 0, Width, Height}};
+}
+
+} // namespace
+
+HWND TWin32SpinEdit::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
+    FWindow = TWin32Control::MakeOuterWindow(Parent, Style, ExStyle, Pixels);
+    const auto [Field, Arrows] = SpinParts(Pixels.right - Pixels.left, Pixels.bottom - Pixels.top);
+    const DWORD Disabled = Style & WS_DISABLED;
+    FEdit = MakeInnerWindow(WC_EDITW, ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP | Disabled,
+                            WS_EX_CLIENTEDGE, FPendingText.c_str(), Field);
+    FPendingText.clear();
+    FArrows = MakeInnerWindow(UPDOWN_CLASSW, Disabled, 0, L"", Arrows);
     // The arrows only ask to step (UDN_DELTAPOS), one at a time however long they are held,
     // and are always refused: the front end steps the value itself, without limits.
     SendMessageW(FArrows, UDM_SETRANGE32, WPARAM(-100), 100);
     SendMessageW(FArrows, UDM_SETPOS32, 0, 0);
     UDACCEL Steady{0, 1};
     SendMessageW(FArrows, UDM_SETACCEL, 1, LPARAM(&Steady));
+    return FWindow;
 }
 
 String TWin32SpinEdit::Text() const {
-    return FromWide(WindowText(FEdit));
+    return FromWide(FEdit ? WindowText(FEdit) : FPendingText);
 }
 
 void TWin32SpinEdit::SetText(const String& Value) {
-    SetWindowTextW(FEdit, ToWide(Value.View()).c_str());
+    if (FEdit) {
+        SetWindowTextW(FEdit, ToWide(Value.View()).c_str());
+        return;
+    }
+    // The field is made with it; the change is told as the field tells it.
+    FPendingText = ToWide(Value.View());
+    FEvents.Changed();
 }
 
 void TWin32SpinEdit::FocusByTab() {
@@ -35,11 +59,10 @@ void TWin32SpinEdit::FocusByTab() {
 
 void TWin32SpinEdit::ApplyBounds(const RECT& Pixels) {
     TWin32Control::ApplyBounds(Pixels);
-    const int Width = Pixels.right - Pixels.left, Height = Pixels.bottom - Pixels.top;
-    const int Arrows = GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(Win32WidgetSet().Dpi()));
-    SetWindowPos(FEdit, nullptr, 0, 0, Width - Arrows, Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(FArrows, nullptr, Width - Arrows, 0, Arrows, Height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto [Field, Arrows] = SpinParts(Pixels.right - Pixels.left, Pixels.bottom - Pixels.top);
+    for (const auto& [Window, Part] : {std::pair{FEdit, Field}, std::pair{FArrows, Arrows}})
+        SetWindowPos(Window, nullptr, Part.left, Part.top, Part.right - Part.left,
+                     Part.bottom - Part.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWin32SpinEdit::ApplyEnabled(bool Value) {
@@ -103,7 +126,7 @@ bool TWin32SpinEdit::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPA
                 return true;
             }
             if (Pair)
-                DefSubclassProc(Window, WM_CHAR, High, LParam);
+                CallPrevious(Window, WM_CHAR, High, LParam);
             return false;
         }
     }

@@ -4,6 +4,8 @@
 
 #include "Win32Handle.h"
 
+#include <string>
+
 // An edit field with an up-down control beside it, in a window of our own that holds both.
 // Typed characters go to the front end's rule; the arrow keys and the arrows step through
 // it, with no limits of the up-down's own.
@@ -26,10 +28,14 @@ protected:
                        LRESULT& Result) override;
     void ApplyBounds(const RECT& Pixels) override;
     void ApplyEnabled(bool Value) override;
+    // The outer window with the field and the arrows in it.
+    HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) override;
 
 private:
     TWSSpinEditEvents& FSpinEvents;
-    HWND FEdit;
-    HWND FArrows;
+    HWND FEdit = nullptr;
+    HWND FArrows = nullptr;
+    // The text the field is to be made with, until it is made.
+    std::wstring FPendingText;
     wchar_t FHighSurrogate = 0;
 };

@@ -7,7 +7,7 @@
 // One line, as a label of the layout's size is: a longer text is cut at the edge rather than
 // wrapped out of sight.
 TWin32Label::TWin32Label(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY)) {}
+    : TWin32Handle(Events, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY) {}
 
 bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
@@ -16,7 +16,7 @@ bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
 }
 
 TWin32Button::TWin32Button(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP)) {}
+    : TWin32Handle(Events, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP) {}
 
 bool TWin32Button::EnterPressed() {
     SendMessageW(FWindow, BM_CLICK, 0, 0);
@@ -37,10 +37,10 @@ bool TWin32Button::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT&
 }
 
 TWin32CheckBox::TWin32CheckBox(TWSControlEvents& Events)
-    : TWin32Handle(Events, MakeWindow(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP)) {}
+    : TWin32Handle(Events, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP) {}
 
 void TWin32CheckBox::SetChecked(bool Value) {
-    SendMessageW(FWindow, BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(Realize(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
     if (Value == FChecked)
         return;
     FChecked = Value;
@@ -48,6 +48,7 @@ void TWin32CheckBox::SetChecked(bool Value) {
 }
 
 void TWin32CheckBox::SetAlignment(TLeftRight Value) {
+    Realize();
     const auto Style = DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE));
     SetWindowLongPtrW(
         FWindow, GWL_STYLE,
@@ -68,27 +69,34 @@ bool TWin32CheckBox::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESUL
     return TWin32Control::Notified(Message, WParam, LParam, Result);
 }
 
-TWin32MemoHolder::TWin32MemoHolder()
-    : FMemo(Win32WidgetSet().ParkingWindow(), WS_TABSTOP | WS_CLIPSIBLINGS) {}
-
 TWin32Memo::TWin32Memo(TWSMemoEvents& Events)
-    : TWin32Handle(Events, FMemo.Handle()) {
-    FMemo.Clicked = [&Events] { Events.Clicked(); };
-    FMemo.CopyRequested = [&Events] { Events.CopyRequested(); };
+    : TWin32Handle(Events, nullptr, WS_TABSTOP)
+    , FMemoEvents(Events) {}
+
+HWND TWin32Memo::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
+    FMemo.emplace(Parent, Style, ExStyle, Pixels);
+    FMemo->Clicked = [this] { FMemoEvents.Clicked(); };
+    FMemo->CopyRequested = [this] { FMemoEvents.CopyRequested(); };
+    return FMemo->Handle();
 }
 
 TWSMemo::TSelection TWin32Memo::Selection() const {
-    return {std::size_t(FMemo.SelStart()), std::size_t(FMemo.SelLength())};
+    if (!FMemo)
+        return {0, 0};
+    return {std::size_t(FMemo->SelStart()), std::size_t(FMemo->SelLength())};
 }
 
 namespace {
 
 // Switches Style on or off in the window's style (Extended: its extended style), and has
-// the frame drawn anew.
+// the frame drawn anew; a style that is already so is left alone.
 void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
     const int Which = Extended ? GWL_EXSTYLE : GWL_STYLE;
     const auto Now = DWORD(GetWindowLongPtrW(Window, Which));
-    SetWindowLongPtrW(Window, Which, LONG_PTR(On ? Now | Style : Now & ~Style));
+    const DWORD Wanted = On ? Now | Style : Now & ~Style;
+    if (Wanted == Now)
+        return;
+    SetWindowLongPtrW(Window, Which, LONG_PTR(Wanted));
     SetWindowPos(Window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -96,16 +104,28 @@ void SetStyle(HWND Window, bool Extended, DWORD Style, bool On) {
 } // namespace
 
 void TWin32Memo::SetScrollBars(TScrollStyle Value) {
-    SetStyle(FWindow, false, WS_VSCROLL, Value == ssVertical || Value == ssBoth);
-    SetStyle(FWindow, false, WS_HSCROLL, Value == ssHorizontal || Value == ssBoth);
+    const bool Vertical = Value == ssVertical || Value == ssBoth;
+    const bool Horizontal = Value == ssHorizontal || Value == ssBoth;
+    if (!Made()) {
+        // The window is made with them.
+        StyleToMake(WS_VSCROLL, Vertical);
+        StyleToMake(WS_HSCROLL, Horizontal);
+        return;
+    }
+    SetStyle(FWindow, false, WS_VSCROLL, Vertical);
+    SetStyle(FWindow, false, WS_HSCROLL, Horizontal);
     // The bars show the text's place again.
-    FMemo.SetWordWrap(FMemo.WordWrap());
+    Memo().SetWordWrap(Memo().WordWrap());
 }
 
 void TWin32Memo::ApplyColor(TColor Value) {
-    FMemo.SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
+    Memo().SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
 }
 
 void TWin32Memo::SetBorderStyle(TBorderStyle Value) {
+    if (!Made()) {
+        StyleToMake(WS_EX_CLIENTEDGE, Value != bsNone, true);
+        return;
+    }
     SetStyle(FWindow, true, WS_EX_CLIENTEDGE, Value != bsNone);
 }

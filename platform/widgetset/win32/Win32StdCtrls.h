@@ -5,6 +5,8 @@
 #include "Win32Handle.h"
 #include "Win32MemoWindow.h"
 
+#include <optional>
+
 // A static text that takes the clicks on itself.
 class TWin32Label : public TWin32Handle<TWSControl> {
 public:
@@ -42,10 +44,9 @@ private:
     bool FChecked = false;
 };
 
-// The memo window made first, so that the handle can take its window.
+// The memo window, made with the handle's outer window, and kept until after the handle.
 struct TWin32MemoHolder {
-    TWin32MemoHolder();
-    TWin32MemoWindow FMemo;
+    std::optional<TWin32MemoWindow> FMemo;
 };
 
 // The memo window of our own (Win32MemoWindow.h), which the user copies from through the
@@ -54,11 +55,11 @@ class TWin32Memo : private TWin32MemoHolder, public TWin32Handle<TWSMemo> {
 public:
     explicit TWin32Memo(TWSMemoEvents& Events);
 
-    void SetText(const String& Value) override { FMemo.SetText(Value); }
-    void SelectAll() override { FMemo.SelectAll(); }
+    void SetText(const String& Value) override { Memo().SetText(Value); }
+    void SelectAll() override { Memo().SelectAll(); }
     TSelection Selection() const override;
-    void SetReadOnly(bool Value) override { FMemo.SetReadOnly(Value); }
-    void SetWordWrap(bool Value) override { FMemo.SetWordWrap(Value); }
+    void SetReadOnly(bool Value) override { Memo().SetReadOnly(Value); }
+    void SetWordWrap(bool Value) override { Memo().SetWordWrap(Value); }
     void SetScrollBars(TScrollStyle Value) override;
     void SetBorderStyle(TBorderStyle Value) override;
 
@@ -67,4 +68,14 @@ public:
 protected:
     // A memo is a page of text unless it says otherwise.
     void ApplyColor(TColor Value) override;
+    HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) override;
+
+private:
+    // The memo window, made now if it is not there yet.
+    TWin32MemoWindow& Memo() {
+        Realize();
+        return *FMemo;
+    }
+
+    TWSMemoEvents& FMemoEvents;
 };

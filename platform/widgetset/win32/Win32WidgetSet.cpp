@@ -216,8 +216,9 @@ HFONT TWin32WidgetSet::DefaultFont() {
 }
 
 HWND TWin32WidgetSet::ParkingWindow() {
+    // A message-only window: a top-level window of its own would cost Wine an X window.
     if (!FParking)
-        FParking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+        FParking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     return FParking;
 }
