@@ -1,5 +1,6 @@
 #include "DesktopSession.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,46 @@ bool DesktopSession::WaitUntil(const std::function<bool()>& Condition,
             return false;
         std::this_thread::sleep_for(20ms);
     }
+}
+
+std::vector<std::string> WithVariables(std::vector<std::string> Env,
+                                       const std::vector<std::string>& Vars) {
+    for (const std::string& Var : Vars) {
+        const std::string Name = Var.substr(0, Var.find('=') + 1);
+        const auto Same = std::find_if(Env.begin(), Env.end(),
+                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
+        if (Same != Env.end())
+            *Same = Var;
+        else
+            Env.push_back(Var);
+    }
+    return Env;
+}
+
+WindowWatch::WindowWatch(const DesktopSession& Session, const std::string& Window)
+    : FLog(Session.SessionDir() + "/xev-" + Window + ".log") {
+    ChildProcess::Options Watch;
+    Watch.Argv = {"stdbuf", "-oL",       "xev",    "-id",     Window,
+                  "-event", "structure", "-event", "property"};
+    Watch.Env = Session.ToolEnv();
+    Watch.StdoutPath = FLog;
+    FWatcher = ChildProcess(Watch);
+    // A property of our own marks the moment the watcher listens.
+    const bool Listening = DesktopSession::WaitUntil([&] {
+        Session.Tool({"xprop", "-id", Window, "-f", "_LOREM_TEST_SYNC", "8s", "-set",
+                      "_LOREM_TEST_SYNC", "1"});
+        return Saw("_LOREM_TEST_SYNC");
+    });
+    if (!Listening)
+        throw std::runtime_error("xev did not listen to window " + Window);
+}
+
+bool WindowWatch::Saw(const std::string& What) const {
+    return Events().find(What) != std::string::npos;
+}
+
+std::string WindowWatch::Events() const {
+    return ReadFile(FLog);
 }
 
 void DesktopSession::SetUp() {

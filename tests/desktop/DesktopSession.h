@@ -27,6 +27,28 @@ inline testing::AssertionResult Contains(const std::string& Text, const std::str
     return testing::AssertionFailure() << "\"" << Text << "\" lacks \"" << Part << "\"";
 }
 
+// Env with each of Vars ("NAME=value") in place of its name's entry, or added.
+std::vector<std::string> WithVariables(std::vector<std::string> Env,
+                                       const std::vector<std::string>& Vars);
+
+class DesktopSession;
+
+// Everything that happens to a window from its making on, as another client sees it: an xev
+// of the test's own on its structure and property events, listening once made.
+class WindowWatch {
+public:
+    WindowWatch(const DesktopSession& Session, const std::string& Window);
+    // Whether the events seen so far include What.
+    bool Saw(const std::string& What) const;
+    // The events seen so far, as xev prints them.
+    std::string Events() const;
+    void Stop() { FWatcher.Stop(); }
+
+private:
+    std::string FLog;
+    ChildProcess FWatcher;
+};
+
 // A desktop of the test's own: an X server on a free display with openbox as window manager
 // unless the test names another, and a session folder for whatever runs there. The program
 // under test is started by a subclass; everything is judged from outside, with the tools a

@@ -35,14 +35,6 @@ void DesktopTest::StartProgram() {
                  "XDG_DATA_DIRS=" + Session + "/system-data",
                  "XDG_CACHE_HOME=" + Session + "/cache",
                  "XDG_RUNTIME_DIR=" + Session + "/runtime"};
-    for (const std::string& Var : ProgramEnv) {
-        const std::string Name = Var.substr(0, Var.find('=') + 1);
-        const auto Same = std::find_if(Start.Env.begin(), Start.Env.end(),
-                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
-        if (Same != Start.Env.end())
-            *Same = Var;
-        else
-            Start.Env.push_back(Var);
-    }
+    Start.Env = WithVariables(Start.Env, ProgramEnv);
     ShowProgram(Start, "Lorem Filler");
 }

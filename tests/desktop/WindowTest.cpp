@@ -212,24 +212,7 @@ TEST_F(StayOnTop, SwitchingChangesOnlyTheStacking) {
     const std::string Id = Window();
     const Rect Before = ClientRect();
 
-    // Everything that happens to the window from here on, as another client sees it.
-    ChildProcess::Options Watch;
-    Watch.Argv = {"stdbuf", "-oL", "xev", "-id", Id, "-event", "structure", "-event", "property"};
-    Watch.Env = ToolEnv();
-    const std::string Log = SessionDir() + "/xev.log";
-    Watch.StdoutPath = Log;
-    ChildProcess Watcher(Watch);
-    const auto Logged = [&](const std::string& What) {
-        std::ifstream In(Log);
-        std::stringstream Text;
-        Text << In.rdbuf();
-        return Text.str().find(What) != std::string::npos;
-    };
-    // A property of our own marks the moment the watcher listens.
-    ASSERT_TRUE(WaitUntil([&] {
-        Tool({"xprop", "-id", Id, "-f", "_LOREM_TEST_SYNC", "8s", "-set", "_LOREM_TEST_SYNC", "1"});
-        return Logged("_LOREM_TEST_SYNC");
-    }));
+    WindowWatch Watch(*this, Id);
 
     Click(At::AllwaysOnTop);
     ASSERT_TRUE(WaitUntil([&] { return !Above(); })) << State();
@@ -244,9 +227,9 @@ TEST_F(StayOnTop, SwitchingChangesOnlyTheStacking) {
 
     const auto Windows = VisibleProgramWindows();
     EXPECT_EQ(Windows, std::vector<std::string>{Id});
-    Watcher.Stop();
+    Watch.Stop();
     for (const char* Event : {"UnmapNotify", "DestroyNotify", "ReparentNotify", "MapNotify"})
-        EXPECT_FALSE(Logged(Event)) << Event << " while switching";
+        EXPECT_FALSE(Watch.Saw(Event)) << Event << " while switching";
 }
 
 TEST_F(StayOnTop, OtherWindowsCoverTheProgramOnlyWhenSwitchedOff) {

@@ -123,16 +123,7 @@ ChildProcess::Options WineDesktopTest::WineStart(const std::string& Exe,
     ChildProcess::Options Start;
     Start.Argv = {LOREM_WINE_RUN, FPrefix, Exe};
     Start.Argv.insert(Start.Argv.end(), Args.begin(), Args.end());
-    Start.Env = ToolEnv();
-    for (const std::string& Var : Extra) {
-        const std::string Name = Var.substr(0, Var.find('=') + 1);
-        const auto Same = std::find_if(Start.Env.begin(), Start.Env.end(),
-                                       [&](const std::string& V) { return V.rfind(Name, 0) == 0; });
-        if (Same != Start.Env.end())
-            *Same = Var;
-        else
-            Start.Env.push_back(Var);
-    }
+    Start.Env = WithVariables(ToolEnv(), Extra);
     return Start;
 }
 

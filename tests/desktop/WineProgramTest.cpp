@@ -110,18 +110,7 @@ TEST_F(WineProgram, CheckBoxSwitchesTheStackingOfTheSameWindow) {
     const std::string Id = Window();
     const Rect Before = ClientRect();
 
-    ChildProcess::Options Watch;
-    Watch.Argv = {"stdbuf", "-oL", "xev", "-id", Id, "-event", "structure", "-event", "property"};
-    Watch.Env = ToolEnv();
-    const std::string Log = SessionDir() + "/xev.log";
-    Watch.StdoutPath = Log;
-    ChildProcess Watcher(Watch);
-    const auto Logged = [&](const std::string& What) { return Contains(ReadFile(Log), What); };
-    // A property of our own marks the moment the watcher listens.
-    ASSERT_TRUE(WaitUntil([&] {
-        Tool({"xprop", "-id", Id, "-f", "_LOREM_TEST_SYNC", "8s", "-set", "_LOREM_TEST_SYNC", "1"});
-        return bool(Logged("_LOREM_TEST_SYNC"));
-    }));
+    WindowWatch Watch(*this, Id);
 
     for (const bool On : {false, true, false}) {
         SCOPED_TRACE(On ? "switched on" : "switched off");
@@ -131,11 +120,11 @@ TEST_F(WineProgram, CheckBoxSwitchesTheStackingOfTheSameWindow) {
         EXPECT_TRUE(Viewable());
     }
     EXPECT_EQ(VisibleProgramWindows(), std::vector<std::string>{Id});
-    Watcher.Stop();
+    Watch.Stop();
     for (const char* Event : {"UnmapNotify", "DestroyNotify", "ReparentNotify", "MapNotify"})
-        EXPECT_FALSE(Logged(Event)) << Event << " while switching";
+        EXPECT_FALSE(Watch.Saw(Event)) << Event << " while switching";
     // Openbox tells the window where it stands after each restacking, as it always does.
-    const std::string Events = ReadFile(Log);
+    const std::string Events = Watch.Events();
     const std::regex Configure(
         R"(ConfigureNotify event.*\n.*\((-?\d+),(-?\d+)\), width (\d+), height (\d+))");
     for (auto It = std::sregex_iterator(Events.begin(), Events.end(), Configure);
