@@ -7,6 +7,7 @@
 // the highest resident memory during the click above what was resident before it, over N.
 
 #include "FillText.h"
+#include "FreshWrite.h"
 #include "MemoView.h"
 #include "QtWidgetSet.h"
 #include "SourceText.h"
@@ -28,12 +29,6 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point From, TClock::time_point To) {
-    return std::chrono::duration<double>(To - From).count();
-}
-
 // A field of /proc/self/status, in bytes.
 double StatusBytes(const char* Field) {
     std::ifstream Status("/proc/self/status");
@@ -47,20 +42,6 @@ double StatusBytes(const char* Field) {
 // Starts measuring the peak resident memory afresh from what is resident now.
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// A fresh block written once and given back. Blocks of this size come from their own
-// mapping (glibc maps every block above 32 MiB), so every page is new each time.
-double FreshWrite(std::size_t Length) {
-    const auto Start = TClock::now();
-    auto* Block = static_cast<char*>(std::malloc(Length));
-    if (!Block)
-        throw std::bad_alloc();
-    std::memset(Block, 'x', Length);
-    benchmark::DoNotOptimize(Block);
-    benchmark::ClobberMemory();
-    std::free(Block);
-    return Seconds(Start, TClock::now());
 }
 
 QWidget* Widget(const TControl* Control) {

@@ -11,6 +11,7 @@
 // Before <windows.h>, whose macros rename some of the front end's names.
 #include "uF_lorem.h"
 
+#include "FreshWrite.h"
 #include "TimingLoop.h"
 #include "Win32MemoWindow.h"
 #include "Win32WidgetSet.h"
@@ -28,28 +29,8 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-double Seconds(TClock::time_point From, TClock::time_point To) {
-    return std::chrono::duration<double>(To - From).count();
-}
-
 HWND W(const TControl* Control) {
     return Win32Window(Control->Handle());
-}
-
-// A fresh block written once and given back. Blocks this large come from a mapping of their
-// own (Wine's heap gives every block above a few hundred KiB its own), so every page is new
-// each time.
-double FreshWrite(std::size_t Length) {
-    const auto Start = TClock::now();
-    auto* Block = static_cast<char*>(std::malloc(Length));
-    if (!Block)
-        throw std::bad_alloc();
-    std::memset(Block, 'x', Length);
-    asm volatile("" : : "r"(Block) : "memory"); // the writes are kept
-    std::free(Block);
-    return Seconds(Start, TClock::now());
 }
 
 bool OwnWindow(HWND Window) {
