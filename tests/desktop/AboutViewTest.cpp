@@ -3,6 +3,8 @@
 #include "FillText.h"
 #include "SourceText.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -233,6 +235,68 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"text/plain", "vim"}},
                               {}}),
     [](const auto& Info) { return std::string(Info.param.Title); });
+
+// A bare X session, as xvfb-run gives: no session bus. Whatever the program does there, it
+// leaves nothing running after it but the process that keeps its text on the clipboard, and
+// that one goes once another program takes the clipboard.
+class NoSessionBus : public Visit {
+protected:
+    void PrepareDesktop() override {
+        Visit::PrepareDesktop();
+        // Every process that the program starts, and what they start, carries it.
+        ProgramEnv.push_back(Mark);
+    }
+    void StopSession() override {
+        for (const int Pid : Marked())
+            kill(Pid, SIGKILL);
+    }
+
+public:
+    std::vector<int> Marked() const {
+        std::vector<int> Found;
+        std::error_code Ignored;
+        for (const auto& Process : fs::directory_iterator("/proc", Ignored)) {
+            const std::string Name = Process.path().filename().string();
+            if (Name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::istringstream Env(ReadFile(Process.path() / "environ"));
+            for (std::string Var; std::getline(Env, Var, '\0');)
+                if (Var == Mark)
+                    Found.push_back(std::stoi(Name));
+        }
+        return Found;
+    }
+    std::string Described(const std::vector<int>& Pids) const {
+        std::string Text;
+        for (const int Pid : Pids) {
+            std::string Args = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
+            std::replace(Args.begin(), Args.end(), '\0', ' ');
+            Text += std::to_string(Pid) + ": " + Args + "\n";
+        }
+        return Text;
+    }
+
+    const std::string Mark = "LOREM_TEST_SESSION_MARK=" + SessionDir();
+};
+
+TEST_P(NoSessionBus, LeavesNoProcessBehindButTheClipboardKeeper) {
+    const std::string Main = ShowGeneratedText();
+    ShowAbout(Main);
+    Click(At::Visit);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Arguments("browser")); }))
+        << "no browser started";
+    Click(At::AboutText);
+    ASSERT_TRUE(ShowsAgain(Main));
+    Click(At::Exit);
+    ASSERT_TRUE(Program().WaitFor(15s).has_value());
+    OfferClipboard("another program's text");
+    EXPECT_TRUE(WaitUntil([&] { return Marked().empty(); })) << Described(Marked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, NoSessionBus,
+                         testing::Values(VisitCase{
+                             "HtmlProgram", {Browser}, {{"text/html", "browser"}}, {"browser"}}),
+                         [](const auto& Info) { return std::string(Info.param.Title); });
 
 // No program for HTML files at all: the click does nothing, and no box holds up the
 // click that comes after it.

@@ -181,7 +181,8 @@ void DesktopSession::TearDown() {
     }
 }
 
-void DesktopSession::StartXServer() {
+ChildProcess StartXvfb(const std::vector<std::string>& Options, const std::string& LogPath,
+                       std::string& Display) {
     int Fds[2];
     if (pipe2(Fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
@@ -190,11 +191,13 @@ void DesktopSession::StartXServer() {
     Start.Argv = {"Xvfb",      "-displayfd", std::to_string(Fds[1]),
                   "-screen",   "0",          ScreenSize,
                   "-nolisten", "tcp",        "-noreset"};
+    Start.Argv.insert(Start.Argv.end(), Options.begin(), Options.end());
     Start.Env = {"PATH=" + InheritedPath()};
-    Start.StderrPath = FSession + "/xvfb.log";
+    Start.StderrPath = LogPath;
     Start.InheritedFd = Fds[1];
+    ChildProcess Server;
     try {
-        FXServer = ChildProcess(Start);
+        Server = ChildProcess(Start);
     } catch (...) {
         close(Fds[0]);
         close(Fds[1]);
@@ -217,9 +220,14 @@ void DesktopSession::StartXServer() {
     }
     close(Fds[0]);
     if (Number.empty() || Number.back() != '\n')
-        throw std::runtime_error("Xvfb did not start:\n" + ReadFile(FSession + "/xvfb.log"));
+        throw std::runtime_error("Xvfb did not start:\n" + ReadFile(LogPath));
     Number.pop_back();
-    FDisplay = ":" + Number;
+    Display = ":" + Number;
+    return Server;
+}
+
+void DesktopSession::StartXServer() {
+    FXServer = StartXvfb({}, FSession + "/xvfb.log", FDisplay);
 }
 
 void DesktopSession::StartWindowManager() {

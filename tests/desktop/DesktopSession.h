@@ -31,6 +31,11 @@ inline testing::AssertionResult Contains(const std::string& Text, const std::str
 std::vector<std::string> WithVariables(std::vector<std::string> Env,
                                        const std::vector<std::string>& Vars);
 
+// An X server (Xvfb) on a free display, with Options on top of the sessions' own; Display
+// is set to its name, such as ":3".
+ChildProcess StartXvfb(const std::vector<std::string>& Options, const std::string& LogPath,
+                       std::string& Display);
+
 class DesktopSession;
 
 // Everything that happens to a window from its making on, as another client sees it: an xev

@@ -166,7 +166,6 @@ TEST_P(UnreachableDisplay, SaysWhichInOneLineAndEndsWithStatusOne) {
     EXPECT_EQ(Result.Out, "");
     ASSERT_FALSE(Result.Err.empty());
     EXPECT_EQ(Result.Err.find('\n'), Result.Err.size() - 1) << Result.Err;
-    EXPECT_TRUE(Contains(Result.Err, "xvfb-run -a"));
     for (std::string Part : GetParam().Said) {
         if (Part == "$X")
             Part = Display;
@@ -176,13 +175,108 @@ TEST_P(UnreachableDisplay, SaysWhichInOneLineAndEndsWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, UnreachableDisplay,
-    testing::Values(Unreachable{"NoDisplaySet", {}, {"DISPLAY is not set"}},
-                    Unreachable{"DeadX", {"DISPLAY=$X"}, {"$X", "DISPLAY"}},
+    testing::Values(Unreachable{"NoDisplaySet", {}, {"DISPLAY is not set", "xvfb-run -a"}},
+                    Unreachable{"DeadX", {"DISPLAY=$X"}, {"$X", "DISPLAY", "xvfb-run -a"}},
                     Unreachable{"DeadWayland",
                                 {"WAYLAND_DISPLAY=lorem-no-compositor", "XDG_SESSION_TYPE=wayland"},
-                                {"lorem-no-compositor", "WAYLAND_DISPLAY"}},
+                                {"lorem-no-compositor", "WAYLAND_DISPLAY", "xvfb-run -a"}},
                     Unreachable{"DeadXAndWayland",
                                 {"DISPLAY=$X", "WAYLAND_DISPLAY=lorem-no-compositor"},
-                                {"$X", "lorem-no-compositor"}},
-                    Unreachable{"NamedXDead", {"QT_QPA_PLATFORM=xcb", "DISPLAY=$X"}, {"$X"}}),
+                                {"$X", "lorem-no-compositor", "xvfb-run -a"}},
+                    Unreachable{
+                        "NamedXDead", {"QT_QPA_PLATFORM=xcb", "DISPLAY=$X"}, {"$X", "xvfb-run -a"}},
+                    Unreachable{"UnknownPlatform",
+                                {"QT_QPA_PLATFORM=bogus", "DISPLAY=$X"},
+                                {"platform bogus that QT_QPA_PLATFORM names"}},
+                    Unreachable{"UnreadableDisplayName",
+                                {"DISPLAY=no:such::display"},
+                                {"no:such::display", "is not the name of an X display"}}),
     [](const testing::TestParamInfo<Unreachable>& Info) { return std::string(Info.param.Name); });
+
+// An X server that lets in only the clients that show its cookie, and the program started
+// without it: it says in one line what the server said, and ends with status 1.
+struct Refused {
+    const char* Name;
+    bool WrongCookie; // a cookie the server does not know, else none at all
+    std::string Said;
+};
+
+void PrintTo(const Refused& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class RefusingDisplay : public testing::TestWithParam<Refused> {};
+
+TEST_P(RefusingDisplay, SaysWhatTheServerSaidInOneLine) {
+    const fs::path Dir = fs::temp_directory_path() / ("lorem-auth-" + std::to_string(getpid()));
+    fs::create_directories(Dir);
+    const std::string Cookies = (Dir / "server-cookie").string();
+    const std::string Mine = (Dir / "client-cookie").string();
+    const std::vector<std::string> Env = {"PATH=/usr/local/bin:/usr/bin:/bin",
+                                          "HOME=" + Dir.string()};
+    const auto Cookie = [&](const std::string& File, const std::string& Display, char Digit) {
+        return RunTool({"xauth", "-f", File, "add", Display, ".", std::string(32, Digit)}, Env)
+                   .Status == 0;
+    };
+    // The server takes every cookie in its file, whatever display it names; a client looks
+    // for the one of its display.
+    ASSERT_TRUE(Cookie(Cookies, ":0", '7'));
+    std::string Display;
+    ChildProcess Server = StartXvfb({"-auth", Cookies}, (Dir / "xvfb.log").string(), Display);
+    ASSERT_TRUE(Cookie(Cookies, Display, '7'));
+    ASSERT_TRUE(Cookie(Mine, Display, '1'));
+
+    std::vector<std::string> ProgramEnv = Env;
+    ProgramEnv.push_back("DISPLAY=" + Display);
+    ProgramEnv.push_back("XAUTHORITY=" + (GetParam().WrongCookie ? Mine : (Dir / "none").string()));
+    const RunResult Result = RunTool({LOREM_FILLER_PROGRAM}, ProgramEnv, 30s);
+    // The server lets its owner in: it was there, refusing.
+    ProgramEnv.back() = "XAUTHORITY=" + Cookies;
+    const RunResult Owner = RunTool({"xdpyinfo"}, ProgramEnv);
+    Server.Stop();
+    fs::remove_all(Dir);
+
+    EXPECT_EQ(Owner.Status, 0) << Owner.Err;
+    EXPECT_EQ(Result.Status, 1) << Result.Err;
+    EXPECT_EQ(Result.Out, "");
+    ASSERT_FALSE(Result.Err.empty());
+    EXPECT_EQ(Result.Err.find('\n'), Result.Err.size() - 1) << Result.Err;
+    EXPECT_TRUE(Contains(Result.Err, "the X display " + Display +
+                                         " (DISPLAY) refused the connection: " + GetParam().Said));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, RefusingDisplay,
+    testing::Values(Refused{"NoCookie", false, "Authorization required"},
+                    Refused{"WrongCookie", true, "Invalid MIT-MAGIC-COOKIE-1 key"}),
+    [](const testing::TestParamInfo<Refused>& Info) { return std::string(Info.param.Name); });
+
+// What is on the clipboard when the X server goes away (the end of a session, a compositor's
+// Xwayland that dies): the program's text, another program's, or nothing.
+enum class TClipboardHolds { Program, Other, Nothing };
+
+class LosingTheDisplay : public DesktopTest, public testing::WithParamInterface<TClipboardHolds> {};
+
+TEST_P(LosingTheDisplay, EndsWithOneLineAndStatusOne) {
+    if (GetParam() == TClipboardHolds::Program)
+        ClipboardTakenOverBy([&] { Key({"alt+g"}); });
+    else if (GetParam() == TClipboardHolds::Other)
+        OfferClipboard("another program's text");
+    StopXServer();
+    const auto Status = Program().WaitFor(30s);
+    ASSERT_TRUE(Status.has_value()) << "the program runs on without its display";
+    EXPECT_EQ(*Status, 1) << ProgramOutput();
+    const std::string Said = ProgramOutput();
+    EXPECT_EQ(Said.find('\n'), Said.size() - 1) << Said;
+    EXPECT_TRUE(Contains(Said, "lost the X display " + Display()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, LosingTheDisplay,
+                         testing::Values(TClipboardHolds::Program, TClipboardHolds::Other,
+                                         TClipboardHolds::Nothing),
+                         [](const testing::TestParamInfo<TClipboardHolds>& Info) {
+                             return std::string(Info.param == TClipboardHolds::Program
+                                                    ? "ProgramsText"
+                                                : Info.param == TClipboardHolds::Other ? "OtherText"
+                                                                                       : "Nothing");
+                         });

@@ -80,6 +80,9 @@ TProbeScript::TProbeScript(std::string Path, std::string ReportDir, std::vector<
                       "  echo \"ppid $PPID\"\n"
                       "  echo \"sid $(sed 's/.*) //' /proc/$$/stat | cut -d' ' -f4)\"\n"
                       "  echo \"cwd $(pwd)\"\n"
+                      "  echo \"sigblk $(sed -n 's/^SigBlk:\\t//p' /proc/$$/status)\"\n"
+                      "  echo \"sigign $(sed -n 's/^SigIgn:\\t//p' /proc/$$/status)\"\n"
+                      "  echo \"bus ${DBUS_SESSION_BUS_ADDRESS--}\"\n"
                       "  for fd in" +
                       Fds +
                       "; do\n"
@@ -136,6 +139,12 @@ std::optional<TProbeReport> TProbeScript::WaitForReport() const {
             Report.Session = std::stoi(Rest);
         else if (Tag == "cwd")
             Report.WorkingDir = Rest;
+        else if (Tag == "sigblk")
+            Report.BlockedSignals = Rest;
+        else if (Tag == "sigign")
+            Report.IgnoredSignals = Rest;
+        else if (Tag == "bus")
+            Report.BusAddress = Rest;
         else if (Tag == "fd")
             Report.InheritedFds.push_back(std::stoi(Rest));
         else if (Tag == "arg")

@@ -32,7 +32,9 @@ struct TProbeReport {
     int Session = 0;
     std::string WorkingDir;
     std::vector<std::string> Args;
-    std::vector<int> InheritedFds; // of those it was told to look for
+    std::vector<int> InheritedFds;              // of those it was told to look for
+    std::string BlockedSignals, IgnoredSignals; // as /proc/PID/status gives them, in hex
+    std::string BusAddress;                     // DBUS_SESSION_BUS_ADDRESS, "-" when unset
 };
 
 class TProbeScript {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +24,19 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
     const std::string Parameters =
         "http://example.org/a b?x=1&y=$(touch " + Marker + ");'q'\"z\" *";
 
+    // A blocked and an ignored signal, and the program's own word that no session bus runs
+    // (the Qt widget set's), none of which the started program inherits.
+    sigset_t Blocked, Before;
+    sigemptyset(&Blocked);
+    sigaddset(&Blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &Blocked, &Before);
+    const auto Ignored = signal(SIGUSR2, SIG_IGN);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     const TShellResult Result =
         ShellStart(nullptr, "open", Probe.Path().c_str(), Parameters.c_str(), nullptr, scShow);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    signal(SIGUSR2, Ignored);
+    pthread_sigmask(SIG_SETMASK, &Before, nullptr);
     EXPECT_GT(Result, 32);
     EXPECT_FALSE(HasChildren()) << "the go-between is reaped, the program is not ours";
 
@@ -33,6 +47,13 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
     EXPECT_NE(Report->ParentPid, getpid());
     EXPECT_NE(Report->Session, getsid(0));
     EXPECT_TRUE(Report->InheritedFds.empty());
+    EXPECT_EQ(Report->BlockedSignals, "0000000000000000");
+    // Except glibc's own two (32 and 33), which its posix_spawn leaves ignored in every
+    // program it starts; no program of glibc's can use them.
+    const unsigned long long GlibcInternal = 3ULL << 31;
+    EXPECT_EQ(std::stoull(Report->IgnoredSignals, nullptr, 16) & ~GlibcInternal, 0u)
+        << Report->IgnoredSignals;
+    EXPECT_EQ(Report->BusAddress, "-");
     EXPECT_EQ(Report->WorkingDir, std::filesystem::current_path().string());
     EXPECT_FALSE(FileExists(Marker));
     Probe.Release();

@@ -1,17 +1,18 @@
-// The POSIX start of a program: fork twice, exec, report exec's failure through a pipe.
+// The POSIX start of a program: posix_spawn in a session of its own, from a go-between that
+// ends at once, so that the program is never our child.
 
 #include "Shell.h"
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <cstring>
+#include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
+extern char** environ;
 
 namespace {
 
@@ -38,78 +39,77 @@ TShellResult ResultOf(int Error) {
     }
 }
 
-// Between fork and exec only async-signal-safe calls: the caller may have threads.
-[[noreturn]] void Fail(int ReportFd) {
-    const int Error = errno;
-    [[maybe_unused]] auto Written = write(ReportFd, &Error, sizeof Error);
-    _exit(127);
+// The program's environment as it was given: the Qt widget set tells the libraries that no
+// session bus runs where none does (QtDisplay.cpp), which is the program's own business.
+std::vector<char*> GivenEnvironment() {
+    std::vector<char*> Env;
+    for (char** Var = environ; *Var; ++Var)
+        if (std::strcmp(*Var, "DBUS_SESSION_BUS_ADDRESS=disabled:") != 0)
+            Env.push_back(*Var);
+    Env.push_back(nullptr);
+    return Env;
 }
 
-[[noreturn]] void StartProgram(char* const Argv[], const char* Directory, long MaxFd,
-                               int ReportFd) {
-    // Signal mask and ignored signals would survive exec; the program gets a clean slate.
-    sigset_t None;
-    sigemptyset(&None);
-    sigprocmask(SIG_SETMASK, &None, nullptr);
-    struct sigaction Default = {};
-    Default.sa_handler = SIG_DFL;
-    for (int Signal = 1; Signal < NSIG; ++Signal)
-        sigaction(Signal, &Default, nullptr);
-
-    // Marking rather than closing keeps ReportFd usable until exec succeeds.
-    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        for (long Fd = 3; Fd < MaxFd; ++Fd)
-            fcntl(static_cast<int>(Fd), F_SETFD, FD_CLOEXEC);
+// How the program starts: a new session, so that what our terminal or process group is sent
+// does not reach it; no blocked or ignored signals; none of our descriptors beyond the
+// standard three; and the working folder, when one is given.
+class TSpawnSetup {
+public:
+    explicit TSpawnSetup(const char* Directory) {
+        posix_spawnattr_init(&Attributes);
+        posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                  POSIX_SPAWN_SETSIGDEF);
+        sigset_t Signals;
+        sigemptyset(&Signals);
+        posix_spawnattr_setsigmask(&Attributes, &Signals);
+        sigfillset(&Signals);
+        posix_spawnattr_setsigdefault(&Attributes, &Signals);
+        posix_spawn_file_actions_init(&Actions);
+        Failed = posix_spawn_file_actions_addclosefrom_np(&Actions, 3) != 0 ||
+                 (Directory && posix_spawn_file_actions_addchdir_np(&Actions, Directory) != 0);
     }
-    if (Directory && chdir(Directory) != 0)
-        Fail(ReportFd);
-    execv(Argv[0], Argv);
-    Fail(ReportFd);
-}
+    ~TSpawnSetup() {
+        posix_spawn_file_actions_destroy(&Actions);
+        posix_spawnattr_destroy(&Attributes);
+    }
+    TSpawnSetup(const TSpawnSetup&) = delete;
+    TSpawnSetup& operator=(const TSpawnSetup&) = delete;
+
+    posix_spawnattr_t Attributes;
+    posix_spawn_file_actions_t Actions;
+    bool Failed;
+};
 
 TShellResult StartDetached(const char* File, const char* Parameters, const char* Directory) {
-    // Everything the children need is made before fork.
+    // Everything the go-between needs is made before it exists.
     char* Argv[] = {const_cast<char*>(File), const_cast<char*>(Parameters), nullptr};
     if (!Parameters || !*Parameters)
         Argv[1] = nullptr;
     if (Directory && !*Directory)
         Directory = nullptr;
-    const long OpenMax = sysconf(_SC_OPEN_MAX);
-    const long MaxFd = OpenMax > 0 ? OpenMax : 1024;
-
-    int Report[2];
-    if (pipe2(Report, O_CLOEXEC) != 0)
+    const std::vector<char*> Env = GivenEnvironment();
+    const TSpawnSetup Setup(Directory);
+    if (Setup.Failed)
         return srOutOfMemory;
-    const pid_t Middle = fork();
+
+    // The go-between is a copy of a threaded process: _Fork runs no fork handlers, and glibc's
+    // posix_spawn takes no lock and allocates nothing (it clones onto a stack it maps). It
+    // ends at once with posix_spawn's error as its status; the program, orphaned, is adopted
+    // by init (or the nearest subreaper), never left as our zombie.
+    const pid_t Middle = _Fork();
     if (Middle == 0) {
-        // A new session, and a parent that is gone at once: the program is adopted by
-        // init (or the nearest subreaper), never left as our zombie, never our child.
-        close(Report[0]);
-        setsid();
-        const pid_t Program = fork();
-        if (Program == 0)
-            StartProgram(Argv, Directory, MaxFd, Report[1]);
-        if (Program < 0)
-            Fail(Report[1]);
-        _exit(0);
+        pid_t Program;
+        _exit(posix_spawn(&Program, File, &Setup.Actions, &Setup.Attributes, Argv, Env.data()));
     }
-    close(Report[1]);
-    if (Middle < 0) {
-        close(Report[0]);
+    if (Middle < 0)
         return srOutOfMemory;
-    }
-    while (waitpid(Middle, nullptr, 0) < 0 && errno == EINTR) {
-    }
-
-    // The pipe closes without a word once exec succeeds; otherwise it carries errno.
-    int Error = 0;
-    ssize_t Got;
-    while ((Got = read(Report[0], &Error, sizeof Error)) < 0 && errno == EINTR) {
-    }
-    close(Report[0]);
-    if (Got == static_cast<ssize_t>(sizeof Error))
-        return ResultOf(Error);
-    return Started;
+    int Status = 0;
+    while (waitpid(Middle, &Status, 0) < 0)
+        if (errno != EINTR)
+            return srOutOfMemory;
+    if (!WIFEXITED(Status))
+        return srOutOfMemory;
+    return WEXITSTATUS(Status) == 0 ? Started : ResultOf(WEXITSTATUS(Status));
 }
 
 } // namespace

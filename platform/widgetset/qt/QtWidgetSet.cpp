@@ -83,6 +83,7 @@ std::unique_ptr<TWSMemo> TQtWidgetSet::CreateMemo(TWSMemoEvents& Events) {
 void TQtWidgetSet::Initialize(int& Argc, char** Argv, TWSApplicationEvents& Events) {
     FEvents = &Events;
     char* Program = Argc > 0 ? Argv[0] : const_cast<char*>("lorem-filler");
+    KeepSessionBusFromStarting();
     static QByteArray Platform = ChooseDisplayPlatform(Program);
     // The program takes no command-line options: the toolkit sees only the program name,
     // and the platform where one is chosen here.
@@ -90,7 +91,7 @@ void TQtWidgetSet::Initialize(int& Argc, char** Argv, TWSApplicationEvents& Even
     static char* ToolkitArgv[] = {Program, PlatformOption, Platform.data(), nullptr};
     static int ToolkitArgc = Platform.isEmpty() ? 1 : 3;
     FApplication = std::make_unique<QApplication>(ToolkitArgc, ToolkitArgv);
-    EndDisplayProbe();
+    DisplayStarted();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
     QAccessible::installFactory(RoleAccessible);
