@@ -235,7 +235,9 @@ void DesktopSession::StartWindowManager() {
     if (Manager.Command.empty())
         return;
     if (!Manager.ConfigFile.empty()) {
-        const fs::path Config = FSession + "/wm-config/" + Manager.ConfigFile;
+        const std::string& Name = Manager.ConfigFile;
+        const fs::path Config = Name.rfind("~/", 0) == 0 ? FSession + "/home/" + Name.substr(2)
+                                                         : FSession + "/wm-config/" + Name;
         fs::create_directories(Config.parent_path());
         WriteFile(Config, Manager.ConfigText);
     }

@@ -62,7 +62,7 @@ private:
 class DesktopSession : public testing::Test {
 public:
     // A window manager and its configuration file, relative to the XDG config folder it
-    // is given.
+    // is given, or to its home folder where the name begins with "~/".
     struct TWindowManager {
         std::vector<std::string> Command;
         std::string ConfigFile, ConfigText;

@@ -2,20 +2,38 @@
 #include "WindowChecks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
-// _NET_CLIENT_LIST_STACKING, bottom first, as decimal ids.
-std::vector<std::string> Stacking(const std::string& Value) {
+// Window Id or the frame around it: the one that is a child of the root, as a decimal id.
+std::string TopLevelOf(const DesktopSession& Session, std::string Id) {
+    for (;;) {
+        const std::string Tree = Session.Tool({"xwininfo", "-tree", "-id", Id});
+        const auto At = Tree.find("Parent window id: ");
+        const std::string Parent = std::to_string(std::stoul(Tree.substr(At + 18), nullptr, 16));
+        if (Tree.find("(the root window)", At) < Tree.find('\n', At))
+            return std::to_string(std::stoul(Id, nullptr, 0));
+        Id = Parent;
+    }
+}
+
+// The root's children as the X server stacks them, topmost first, as decimal ids: what is
+// on screen, whatever a window manager's list says (fluxbox's _NET_CLIENT_LIST_STACKING
+// keeps the order of mapping).
+std::vector<std::string> StackingTopFirst(const DesktopSession& Session) {
     std::vector<std::string> Ids;
-    const auto Hash = Value.find('#');
-    if (Hash == std::string::npos)
-        return Ids;
-    for (unsigned long Id : Numbers(Value.substr(Hash + 1)))
-        Ids.push_back(std::to_string(Id));
+    std::istringstream In(Session.Tool({"xwininfo", "-root", "-children"}));
+    const std::regex Child(R"(^\s+(0x[0-9a-f]+) )");
+    for (std::string Line; std::getline(In, Line);) {
+        std::smatch Match;
+        if (std::regex_search(Line, Match, Child))
+            Ids.push_back(std::to_string(std::stoul(Match[1], nullptr, 16)));
+    }
     return Ids;
 }
 
@@ -27,16 +45,31 @@ class MainWindow : public DesktopTest {};
 struct Session {
     const char* Name;
     DesktopTest::TWindowManager Manager;
+    // The window manager tells the frame only once the window is mapped.
+    bool FrameAfterMapping = false;
 };
 
 void PrintTo(const Session& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
 
+std::string SessionName(const testing::TestParamInfo<Session>& Info) {
+    return Info.param.Name;
+}
+
+const Session Openbox{"Openbox", {{"openbox", "--sm-disable"}, {}, {}}};
+// A frame thicker at the sides and the top than at the bottom.
+const Session IceWM{"IceWM", {{"icewm"}, "icewm/theme", "Theme=\"NanoBlue/default.theme\"\n"}};
+// Its styles set a wallpaper with a tool that is not there, which says so in a window of
+// its own.
+const Session Fluxbox{"Fluxbox", {{"fluxbox"}, "~/.fluxbox/overlay", "background: none\n"}, true};
+const Session NoWindowManager{"NoWindowManager", {}};
+
 // Where the window manager tells its frame, the window with its frame is centred; with
-// none there is no frame and the client area is centred. Either way the window appears
-// there at once: it is never moved once mapped. Every top-level change is watched from
-// before the program starts.
+// none there is no frame and the client area is centred. Where the frame is told before
+// mapping, the window appears there at once and is never moved once mapped; where it is told
+// only after mapping, the window is moved there once, at most. Every top-level change is
+// watched from before the program starts.
 class Centring : public DesktopTest, public testing::WithParamInterface<Session> {
 protected:
     TWindowManager WindowManager() const override { return GetParam().Manager; }
@@ -72,20 +105,6 @@ protected:
                 Result.back() += Line;
         return Result;
     }
-    // The program's window or the frame around it: the one that is a child of the root.
-    std::string TopLevel() const {
-        std::string Id = Window();
-        for (;;) {
-            const std::string Tree = Tool({"xwininfo", "-tree", "-id", Id});
-            const auto At = Tree.find("Parent window id: ");
-            const std::string Parent =
-                std::to_string(std::stoul(Tree.substr(At + 18), nullptr, 16));
-            if (Tree.find("(the root window)", At) < Tree.find('\n', At))
-                return Id;
-            Id = Parent;
-        }
-    }
-
     // Where the window was when it was mapped, and after each change from then on, as
     // the watcher saw it; empty until it is mapped.
     std::vector<std::string> PlacesFromMapping(unsigned long Id) const {
@@ -111,34 +130,39 @@ protected:
 };
 
 TEST_P(Centring, ShowsTheWindowCentredWhereItFirstAppears) {
-    const Rect Client = ClientRect();
+    const bool Framed = !GetParam().Manager.Command.empty();
     const Rect Screen = ScreenRect();
+    const auto Whole = [&] { return Framed ? FrameRect() : ClientRect(); };
+    const auto Centred = [&](const Rect& R) {
+        return std::abs(R.X + R.Width / 2.0 - Screen.Width / 2.0) <= 0.5 &&
+               std::abs(R.Y + R.Height / 2.0 - Screen.Height / 2.0) <= 0.5;
+    };
+    // A window manager that tells the frame late may see the window moved after this test
+    // found it framed.
+    WaitUntil([&] { return Centred(Whole()); }, 2s);
+    const Rect Client = ClientRect();
+    const Rect Final = Whole();
     EXPECT_TRUE(Viewable());
     EXPECT_EQ(Client.Width, Layout::ClientWidth);
     EXPECT_EQ(Client.Height, Layout::ClientHeight);
-    const Rect Whole = GetParam().Manager.Command.empty() ? Client : FrameRect();
-    EXPECT_NEAR(Whole.X + Whole.Width / 2.0, Screen.Width / 2.0, 0.5) << Whole;
-    EXPECT_NEAR(Whole.Y + Whole.Height / 2.0, Screen.Height / 2.0, 0.5) << Whole;
+    EXPECT_NEAR(Final.X + Final.Width / 2.0, Screen.Width / 2.0, 0.5) << Final;
+    EXPECT_NEAR(Final.Y + Final.Height / 2.0, Screen.Height / 2.0, 0.5) << Final;
 
-    std::ostringstream Final;
-    Final << "(" << Whole.X << "," << Whole.Y << ")";
+    std::ostringstream Place;
+    Place << "(" << Final.X << "," << Final.Y << ")";
     std::vector<std::string> Places;
     ASSERT_TRUE(WaitUntil([&] {
-        Places = PlacesFromMapping(std::stoul(TopLevel()));
+        Places = PlacesFromMapping(std::stoul(TopLevelOf(*this, Window())));
         return !Places.empty();
     }));
-    for (const std::string& P : Places)
-        EXPECT_EQ(P, Final.str()) << "the window moved after it was mapped";
+    // Where the frame comes only after mapping, the first place may be another.
+    const std::size_t Moved = GetParam().FrameAfterMapping ? 1 : 0;
+    for (std::size_t I = std::min(Moved, Places.size() - 1); I < Places.size(); ++I)
+        EXPECT_EQ(Places[I], Place.str()) << "the window moved after it was mapped";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Desktop, Centring,
-    testing::Values(Session{"Openbox", {{"openbox", "--sm-disable"}, {}, {}}},
-                    // A frame thicker at the sides and the top than at the bottom.
-                    Session{"IceWM",
-                            {{"icewm"}, "icewm/theme", "Theme=\"NanoBlue/default.theme\"\n"}},
-                    Session{"NoWindowManager", {}}),
-    [](const testing::TestParamInfo<Session>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Desktop, Centring,
+                         testing::Values(Openbox, IceWM, Fluxbox, NoWindowManager), SessionName);
 
 TEST_F(MainWindow, CarriesTheProgramsTitle) {
     EXPECT_EQ(Property("_NET_WM_NAME"), "\"Lorem Filler\"");
@@ -160,6 +184,55 @@ TEST_F(MainWindow, IsFixedInSize) {
     EXPECT_FALSE(Contains(Property("_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
 }
 
+// A request of another client to change the window's size (wmctrl's -b), and the states it
+// asks for.
+struct SizeRequest {
+    const char* Name;
+    const char* Change;
+};
+
+void PrintTo(const SizeRequest& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// The window keeps its size and place whatever another client asks of the window manager:
+// a window manager that grants the request finds it taken back by the program.
+class FixedSize : public DesktopTest,
+                  public testing::WithParamInterface<std::tuple<Session, SizeRequest>> {
+protected:
+    TWindowManager WindowManager() const override { return std::get<0>(GetParam()).Manager; }
+    std::string State() const { return Property("_NET_WM_STATE"); }
+};
+
+TEST_P(FixedSize, ARequestToChangeItChangesNothing) {
+    const Rect Client = ClientRect();
+    const Rect Whole = FrameRect();
+    Tool({"wmctrl", "-i", "-r", Window(), "-b", std::get<1>(GetParam()).Change});
+    // The window manager takes its clients' requests in turn: once it has taken the next
+    // one, it has taken this one.
+    Tool({"wmctrl", "-i", "-r", Window(), "-b", "add,skip_taskbar"});
+    ASSERT_TRUE(WaitUntil([&] { return Contains(State(), "_NET_WM_STATE_SKIP_TASKBAR"); }))
+        << State();
+    Snapshot("requested");
+    const auto Unchanged = [&] {
+        const std::string Now = State();
+        return ClientRect() == Client && FrameRect() == Whole && !Contains(Now, "MAXIMIZED") &&
+               !Contains(Now, "FULLSCREEN");
+    };
+    EXPECT_TRUE(WaitUntil(Unchanged)) << ClientRect() << " " << FrameRect() << " " << State();
+    EXPECT_TRUE(Viewable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, FixedSize,
+    testing::Combine(testing::Values(Openbox, IceWM, Fluxbox),
+                     testing::Values(SizeRequest{"Maximize", "add,maximized_vert,maximized_horz"},
+                                     SizeRequest{"MaximizeVertically", "add,maximized_vert"},
+                                     SizeRequest{"FullScreen", "add,fullscreen"})),
+    [](const testing::TestParamInfo<std::tuple<Session, SizeRequest>>& Info) {
+        return std::string(std::get<0>(Info.param).Name) + "_" + std::get<1>(Info.param).Name;
+    });
+
 TEST_F(MainWindow, OffersNeitherMinimizeNorMaximize) {
     ExpectNeitherMinimizeNorMaximize(*this);
 }
@@ -170,8 +243,10 @@ TEST_F(MainWindow, IsANormalWindowListedInTaskBars) {
     EXPECT_EQ(Property("WM_TRANSIENT_FOR"), "");
 }
 
-class StayOnTop : public DesktopTest {
+// Staying on top, switched off and on again, under each window manager.
+class StayOnTop : public DesktopTest, public testing::WithParamInterface<Session> {
 protected:
+    TWindowManager WindowManager() const override { return GetParam().Manager; }
     std::string State() const { return Property("_NET_WM_STATE"); }
     bool Above() const { return State().find("_NET_WM_STATE_ABOVE") != std::string::npos; }
 
@@ -193,22 +268,22 @@ protected:
             throw std::runtime_error("xmessage showed no window");
         return Id;
     }
-    // True when window A lies above window B in the window manager's stacking order.
+    // True when window A, with its frame, lies above window B with its frame.
     bool StackedAbove(const std::string& A, const std::string& B) const {
-        const auto Order = Stacking(RootProperty("_NET_CLIENT_LIST_STACKING"));
-        const auto PosA = std::find(Order.begin(), Order.end(), A);
-        const auto PosB = std::find(Order.begin(), Order.end(), B);
-        return PosA != Order.end() && PosB != Order.end() && PosA > PosB;
+        const auto Order = StackingTopFirst(*this);
+        const auto PosA = std::find(Order.begin(), Order.end(), TopLevelOf(*this, A));
+        const auto PosB = std::find(Order.begin(), Order.end(), TopLevelOf(*this, B));
+        return PosA != Order.end() && PosB != Order.end() && PosA < PosB;
     }
 
     ChildProcess OtherProgram;
 };
 
-TEST_F(StayOnTop, IsOnAtStart) {
+TEST_P(StayOnTop, IsOnAtStart) {
     EXPECT_TRUE(Contains(State(), "_NET_WM_STATE_ABOVE"));
 }
 
-TEST_F(StayOnTop, SwitchingChangesOnlyTheStacking) {
+TEST_P(StayOnTop, SwitchingChangesOnlyTheStacking) {
     const std::string Id = Window();
     const Rect Before = ClientRect();
 
@@ -232,7 +307,7 @@ TEST_F(StayOnTop, SwitchingChangesOnlyTheStacking) {
         EXPECT_FALSE(Watch.Saw(Event)) << Event << " while switching";
 }
 
-TEST_F(StayOnTop, OtherWindowsCoverTheProgramOnlyWhenSwitchedOff) {
+TEST_P(StayOnTop, OtherWindowsCoverTheProgramOnlyWhenSwitchedOff) {
     const std::string Program = Window();
     const std::string Other = StartOtherWindow();
     Snapshot("other-window");
@@ -249,6 +324,8 @@ TEST_F(StayOnTop, OtherWindowsCoverTheProgramOnlyWhenSwitchedOff) {
     Tool({"xdotool", "windowactivate", "--sync", Other});
     EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Program, Other); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktop, StayOnTop, testing::Values(Openbox, IceWM, Fluxbox), SessionName);
 
 // How the program is ended, and that it ends well each way.
 struct Ending {

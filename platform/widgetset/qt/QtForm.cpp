@@ -14,12 +14,24 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 void TFormWidget::closeEvent(QCloseEvent* Event) {
     Event->accept();
     FEvents.Closed();
+}
+
+bool TFormWidget::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result) {
+    if (PropertyChanged && EventType == "xcb_generic_event_t") {
+        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
+        if ((Event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            PropertyChanged(static_cast<const xcb_property_notify_event_t*>(Message)->atom);
+    }
+    return QWidget::nativeEvent(EventType, Message, Result);
 }
 
 namespace {
@@ -30,101 +42,158 @@ template <class T> TXReply<T> Owned(T* Reply) {
     return TXReply<T>(Reply, &std::free);
 }
 
-// Asks the window manager for the frame it will put around a window that is not mapped
-// yet (_NET_REQUEST_FRAME_EXTENTS).
-class TFrameRequest {
-public:
-    explicit TFrameRequest(QWidget* Window)
-        : FWindow(Window) {
-        auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        FConnection = X11 ? X11->connection() : nullptr;
-        if (!FConnection)
-            return;
-        // Everything about the root window is asked before the window is created, so
-        // that the answers do not wait behind its creation.
-        const auto RequestCookie = AtomCookie("_NET_REQUEST_FRAME_EXTENTS");
-        const auto ExtentsCookie = AtomCookie("_NET_FRAME_EXTENTS");
-        const auto SupportedCookie = AtomCookie("_NET_SUPPORTED");
-        const xcb_atom_t Request = Atom(RequestCookie), Supported = Atom(SupportedCookie);
-        FExtents = Atom(ExtentsCookie);
-        const xcb_window_t Root = RootWindow();
-        if (!Request || !Supported || !FExtents || !Root)
-            return;
-        // Only a window manager that says it answers is asked; another would keep us waiting.
-        const auto List = Owned(xcb_get_property_reply(
-            FConnection,
-            xcb_get_property(FConnection, false, Root, Supported, XCB_ATOM_ATOM, 0, 4096),
-            nullptr));
-        if (!List || List->format != 32)
-            return;
-        const auto* Atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(List.get()));
-        const int Count = xcb_get_property_value_length(List.get()) / 4;
-        if (std::find(Atoms, Atoms + Count, Request) == Atoms + Count)
-            return;
+// The layer of IceWM's older hints (_WIN_LAYER) that stays above normal windows.
+constexpr std::uint32_t WinLayerOnTop = 6;
 
-        FId = static_cast<xcb_window_t>(Window->winId());
+} // namespace
+
+// The form's window as the X server and the window manager see it.
+struct TQtForm::TX11 {
+    xcb_connection_t* Connection;
+    xcb_window_t Root = 0;
+    xcb_atom_t RequestExtents, Extents, State, MaximizedVert, MaximizedHorz, FullScreen, Layer;
+    // The window manager answers _NET_REQUEST_FRAME_EXTENTS, as it says.
+    bool Answers = false;
+
+    // Everything about the root window is asked before the window is created, so that the
+    // answers do not wait behind its creation.
+    explicit TX11(xcb_connection_t* AConnection)
+        : Connection(AConnection) {
+        const char* Names[] = {"_NET_SUPPORTED",
+                               "_NET_REQUEST_FRAME_EXTENTS",
+                               "_NET_FRAME_EXTENTS",
+                               "_NET_WM_STATE",
+                               "_NET_WM_STATE_MAXIMIZED_VERT",
+                               "_NET_WM_STATE_MAXIMIZED_HORZ",
+                               "_NET_WM_STATE_FULLSCREEN",
+                               "_WIN_LAYER"};
+        xcb_intern_atom_cookie_t Cookies[std::size(Names)];
+        for (std::size_t I = 0; I < std::size(Names); ++I)
+            Cookies[I] = xcb_intern_atom(Connection, false, std::strlen(Names[I]), Names[I]);
+        xcb_atom_t Atoms[std::size(Names)];
+        for (std::size_t I = 0; I < std::size(Names); ++I) {
+            const auto R = Owned(xcb_intern_atom_reply(Connection, Cookies[I], nullptr));
+            Atoms[I] = R ? R->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        const xcb_atom_t Supported = Atoms[0];
+        RequestExtents = Atoms[1];
+        Extents = Atoms[2];
+        State = Atoms[3];
+        MaximizedVert = Atoms[4];
+        MaximizedHorz = Atoms[5];
+        FullScreen = Atoms[6];
+        Layer = Atoms[7];
+        Root = RootWindow();
+        // Only a window manager that says it answers is asked; another would keep us waiting.
+        if (Root && Supported && RequestExtents) {
+            const auto List = Property(Root, Supported, XCB_ATOM_ATOM, 4096);
+            Answers = std::find(List.begin(), List.end(), RequestExtents) != List.end();
+        }
+    }
+
+    std::vector<std::uint32_t> Property(xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type,
+                                        std::uint32_t Longs) const {
+        const auto Value = Owned(xcb_get_property_reply(
+            Connection, xcb_get_property(Connection, false, Window, Name, Type, 0, Longs),
+            nullptr));
+        if (!Value || Value->format != 32)
+            return {};
+        const auto* First = static_cast<const std::uint32_t*>(xcb_get_property_value(Value.get()));
+        return {First, First + xcb_get_property_value_length(Value.get()) / 4};
+    }
+
+    // The frame's left, top, right and bottom in the window's pixels, once the window manager
+    // has told it.
+    std::optional<QMargins> Frame(QWidget* Window) const {
+        const auto E = Property(Id(Window), Extents, XCB_ATOM_CARDINAL, 4);
+        if (E.size() != 4)
+            return std::nullopt;
+        // Left, right, top, bottom, in the server's pixels.
+        const qreal Ratio = Window->devicePixelRatioF();
+        return QMargins(qRound(E[0] / Ratio), qRound(E[2] / Ratio), qRound(E[1] / Ratio),
+                        qRound(E[3] / Ratio));
+    }
+
+    // Asks the window manager for the frame it will put around Window, which is not mapped
+    // yet; none where it does not answer within a moment.
+    std::optional<QMargins> FrameBeforeMapping(QWidget* Window) const {
+        if (!Answers)
+            return std::nullopt;
         xcb_client_message_event_t Message{};
         Message.response_type = XCB_CLIENT_MESSAGE;
         Message.format = 32;
-        Message.window = FId;
-        Message.type = Request;
-        xcb_send_event(FConnection, false, Root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&Message));
-        xcb_flush(FConnection);
-    }
-
-    // The frame's left, top, right and bottom, in the window's pixels; none where the
-    // window manager does not answer within a moment.
-    QMargins Frame() const {
-        if (!FId)
-            return {};
+        Message.window = Id(Window);
+        Message.type = RequestExtents;
+        SendToRoot(Message);
         const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         for (;;) {
-            const auto Value = Owned(xcb_get_property_reply(
-                FConnection,
-                xcb_get_property(FConnection, false, FId, FExtents, XCB_ATOM_CARDINAL, 0, 4),
-                nullptr));
-            if (Value && Value->format == 32 && xcb_get_property_value_length(Value.get()) == 16) {
-                // Left, right, top, bottom, in the server's pixels.
-                const auto* E =
-                    static_cast<const std::uint32_t*>(xcb_get_property_value(Value.get()));
-                const qreal Ratio = FWindow->devicePixelRatioF();
-                return QMargins(qRound(E[0] / Ratio), qRound(E[2] / Ratio), qRound(E[1] / Ratio),
-                                qRound(E[3] / Ratio));
-            }
+            if (const auto Answer = Frame(Window))
+                return Answer;
             if (std::chrono::steady_clock::now() >= Deadline)
-                return {};
+                return std::nullopt;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
 
+    // IceWM switches off staying on top (_NET_WM_STATE_ABOVE removed) only for a window whose
+    // layer was asked for as on top; the state before mapping alone does not count as asking.
+    void AskForLayerOnTop(QWidget* Window) const {
+        if (Layer)
+            xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Id(Window), Layer,
+                                XCB_ATOM_CARDINAL, 32, 1, &WinLayerOnTop);
+    }
+
+    // Takes back a window manager's maximizing or filling the screen with the window.
+    void KeepSize(QWidget* Window) const {
+        const auto States = Property(Id(Window), State, XCB_ATOM_ATOM, 64);
+        const auto Has = [&](xcb_atom_t A) {
+            return A && std::find(States.begin(), States.end(), A) != States.end();
+        };
+        if (Has(MaximizedVert) || Has(MaximizedHorz))
+            RemoveStates(Window, MaximizedVert, MaximizedHorz);
+        if (Has(FullScreen))
+            RemoveStates(Window, FullScreen, XCB_ATOM_NONE);
+    }
+
 private:
-    xcb_intern_atom_cookie_t AtomCookie(const char* Name) const {
-        return xcb_intern_atom(FConnection, false, std::strlen(Name), Name);
+    static xcb_window_t Id(QWidget* Window) { return static_cast<xcb_window_t>(Window->winId()); }
+
+    void RemoveStates(QWidget* Window, xcb_atom_t First, xcb_atom_t Second) const {
+        xcb_client_message_event_t Message{};
+        Message.response_type = XCB_CLIENT_MESSAGE;
+        Message.format = 32;
+        Message.window = Id(Window);
+        Message.type = State;
+        // Remove, the two states, asked by a normal application.
+        Message.data.data32[0] = 0;
+        Message.data.data32[1] = First;
+        Message.data.data32[2] = Second;
+        Message.data.data32[3] = 1;
+        SendToRoot(Message);
     }
-    xcb_atom_t Atom(xcb_intern_atom_cookie_t Cookie) const {
-        const auto R = Owned(xcb_intern_atom_reply(FConnection, Cookie, nullptr));
-        return R ? R->atom : XCB_ATOM_NONE;
+
+    void SendToRoot(const xcb_client_message_event_t& Message) const {
+        xcb_send_event(Connection, false, Root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&Message));
+        xcb_flush(Connection);
     }
+
     // The root window of the screen that DISPLAY names, where the toolkit puts its windows.
     xcb_window_t RootWindow() const {
         char* Host = nullptr;
         int Display = 0, Screen = 0;
         if (xcb_parse_display(nullptr, &Host, &Display, &Screen))
             std::free(Host);
-        for (auto It = xcb_setup_roots_iterator(xcb_get_setup(FConnection)); It.rem;
+        for (auto It = xcb_setup_roots_iterator(xcb_get_setup(Connection)); It.rem;
              xcb_screen_next(&It), --Screen)
             if (Screen <= 0)
                 return It.data->root;
         return 0;
     }
-
-    QWidget* FWindow;
-    xcb_connection_t* FConnection = nullptr;
-    xcb_atom_t FExtents = XCB_ATOM_NONE;
-    xcb_window_t FId = 0;
 };
+
+namespace {
 
 Qt::WindowFlags WindowFlagsFor(TBorderStyle Border, bool StayOnTop) {
     Qt::WindowFlags Flags = Qt::Window;
@@ -139,7 +208,11 @@ Qt::WindowFlags WindowFlagsFor(TBorderStyle Border, bool StayOnTop) {
 } // namespace
 
 TQtForm::TQtForm(TWSControlEvents& Events)
-    : TQtHandle(new TFormWidget(Events)) {}
+    : TQtHandle(new TFormWidget(Events)) {
+    Widget()->PropertyChanged = [this](std::uint32_t Atom) { PropertyChanged(Atom); };
+}
+
+TQtForm::~TQtForm() = default;
 
 void TQtForm::SetBounds(const TRect& Bounds) {
     // The window is placed when it is shown; only its size is the form's.
@@ -181,17 +254,20 @@ void TQtForm::ApplyWindowFlags() {
 
 void TQtForm::Show(bool Centred) {
     TFormWidget* Window = Widget();
+    if (!FX11)
+        if (auto* X11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (X11->connection())
+                FX11 = std::make_unique<TX11>(X11->connection());
     if (Centred) {
-        const QRect Area =
-            (Window->screen() ? Window->screen() : QGuiApplication::primaryScreen())->geometry();
         // The whole window, frame included, is centred where the window manager tells its
-        // frame before the window appears; elsewhere the client area is. setGeometry places
-        // the client area, leaving the frame to the window manager.
-        const QMargins Frame = TFrameRequest(Window).Frame();
-        const QRect Whole =
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, FSize.grownBy(Frame), Area);
-        Window->setGeometry(Whole.marginsRemoved(Frame));
+        // frame before the window appears; elsewhere the client area is, until the window
+        // manager tells the frame after mapping.
+        const auto Frame = FX11 ? FX11->FrameBeforeMapping(Window) : std::nullopt;
+        FCentreOnFrame = FX11 && !Frame;
+        Window->setGeometry(CentredClientArea(Frame.value_or(QMargins())));
     }
+    if (FX11 && FStayOnTop)
+        FX11->AskForLayerOnTop(Window);
     Window->show();
     // The first control in the Tab order starts with the focus.
     if (!Window->focusWidget())
@@ -200,6 +276,31 @@ void TQtForm::Show(bool Centred) {
                 W->setFocus(Qt::TabFocusReason);
                 break;
             }
+}
+
+QRect TQtForm::CentredClientArea(const QMargins& Frame) const {
+    QWidget* Window = Widget();
+    const QRect Area =
+        (Window->screen() ? Window->screen() : QGuiApplication::primaryScreen())->geometry();
+    // setGeometry places the client area, leaving the frame to the window manager.
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, FSize.grownBy(Frame), Area)
+        .marginsRemoved(Frame);
+}
+
+void TQtForm::PropertyChanged(std::uint32_t Atom) {
+    if (!FX11)
+        return;
+    if (Atom == FX11->Extents && FCentreOnFrame) {
+        // Moved once, as soon as the frame is known, before much of it is drawn.
+        if (const auto Frame = FX11->Frame(Widget())) {
+            FCentreOnFrame = false;
+            const QRect Client = CentredClientArea(*Frame);
+            if (Client != Widget()->geometry())
+                Widget()->setGeometry(Client);
+        }
+    } else if (Atom == FX11->State && FBorderStyle == bsDialog) {
+        FX11->KeepSize(Widget());
+    }
 }
 
 void TQtForm::Close() {
