@@ -79,10 +79,8 @@ void TSelectionServer::Acquire(xcb_timestamp_t Time) {
     TText Text = std::move(*FOffered);
     FOffered.reset();
     xcb_set_selection_owner(FConnection, FWindow, FAtoms.Clipboard, Time);
-    const auto Owner = Take(xcb_get_selection_owner_reply(
-        FConnection, xcb_get_selection_owner(FConnection, FAtoms.Clipboard), nullptr));
     // Somebody may have taken it after that time, and then keeps it.
-    FOwned = Owner && Owner->owner == FWindow;
+    FOwned = ServerNamesThisWindow();
     FText = FOwned ? std::move(Text) : TText{};
     FTime = Time;
 }
@@ -100,8 +98,13 @@ bool TSelectionServer::Handle(const xcb_generic_event_t& Event) {
         const auto& Clear = reinterpret_cast<const xcb_selection_clear_event_t&>(Event);
         if (Clear.owner != FWindow)
             return false;
-        // One from before the selection was last taken is old news. Running transfers finish.
-        if (Clear.selection == FAtoms.Clipboard && Clear.time >= FTime) {
+        // Only the server's word counts: any client can send one of its own making (which the
+        // server marks as sent), and one from before the selection was last taken is old news.
+        // Even then serving ends only if the server names another owner. Running transfers
+        // finish.
+        const bool Sent = Event.response_type & 0x80;
+        if (!Sent && Clear.selection == FAtoms.Clipboard && Clear.time >= FTime &&
+            !ServerNamesThisWindow()) {
             FOwned = false;
             FText = {};
         }
@@ -333,6 +336,12 @@ void TSelectionServer::Notify(const xcb_selection_request_event_t& Request, xcb_
                                                           XCB_EVENT_MASK_NO_EVENT, Wire.data())
                                        .sequence);
     xcb_flush(FConnection);
+}
+
+bool TSelectionServer::ServerNamesThisWindow() const {
+    const auto Owner = Take(xcb_get_selection_owner_reply(
+        FConnection, xcb_get_selection_owner(FConnection, FAtoms.Clipboard), nullptr));
+    return Owner && Owner->owner == FWindow;
 }
 
 bool TSelectionServer::IsOwnWindow(xcb_window_t Window) const {
