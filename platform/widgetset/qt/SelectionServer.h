@@ -5,8 +5,8 @@
 // and the process that keeps the text after the program has ended (from a loop of its own) can
 // drive it.
 //
-// Every text target carries the same bytes: the program's texts are ASCII. A text too large for
-// one request goes in pieces (INCR), each transfer tied to the one request that started it.
+// Every text target carries the same bytes: the program's texts are ASCII. A text larger than
+// one piece goes in pieces (INCR), each transfer tied to the one request that started it.
 
 #include <xcb/xcb.h>
 
