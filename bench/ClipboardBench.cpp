@@ -1,19 +1,27 @@
 // The clipboard as other programs meet it, on an X server of the benchmark's own (Xvfb, no
 // window manager) with the built program: xclip reading 10^8 characters through each target,
-// with the rise of the program's peak memory while it reads ("peak_rise", bytes); and Exit,
-// from the click until the program's process has ended, with no clipboard manager and with
-// one that never answers. Exit leaves the text on the clipboard each time.
+// with the rise of the program's peak memory while it reads ("peak_rise", bytes); xclip, xsel,
+// a Qt and a GTK program reading 10^8 characters, each beside the same read of the same bytes
+// served by `xclip -i` on a second Xvfb ("xclip_i", seconds; "ratio", the program's time over
+// that); and Exit, from the click until the program's process has ended, with no clipboard
+// manager and with one that never answers. Exit leaves the text on the clipboard each time.
 
+#include "ClipboardReaders.h"
+#include "FillText.h"
 #include "ProgramOnX.h"
+#include "SourceText.h"
 #include "XClient.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,6 +40,102 @@ TProgramOnX& Session() {
     if (!Started)
         std::exit(1);
     return Program;
+}
+
+// The same bytes served by `xclip -i` on an X server of their own. Every read gets a fresh
+// xclip: a reader that gives up in the middle (xsel often does with xclip) leaves xclip waiting
+// for it for good.
+class TPlainOwner {
+public:
+    TPlainOwner() {
+        for (int Attempt = 0; Attempt < 3 && !FUp; ++Attempt)
+            FUp = FServer.StartServer();
+        // Starting a server points this process's DISPLAY at it: back to the program's.
+        setenv("DISPLAY", Session().Display().c_str(), 1);
+        const String Text = GenerateFillText(SourceText, Amount);
+        std::ofstream(FFile, std::ios::binary).write(Text.Data(), std::streamsize(Text.Length()));
+    }
+    ~TPlainOwner() { std::remove(FFile.c_str()); }
+
+    const std::string& Display() const { return FServer.Display(); }
+
+    // Starts a fresh xclip -i; false if it did not take the clipboard.
+    bool Serve() {
+        FXclip.reset();
+        if (!FUp)
+            return false;
+        FXclip = std::make_unique<TProcess>(
+            std::vector<std::string>{"sh", "-c",
+                                     "exec xclip -i -quiet -selection clipboard < '" + FFile +
+                                         "' > /dev/null"},
+            Environment(Display()));
+        TXClient Client(Display());
+        for (int Tries = 0; Tries < 1500; ++Tries) {
+            if (Client.OwnerOf("CLIPBOARD") != XCB_NONE)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    TProgramOnX FServer;
+    bool FUp = false;
+    const std::string FFile = LOREM_BENCH_OUTPUT "/clipboard_bench_text";
+    std::unique_ptr<TProcess> FXclip;
+};
+
+// The seconds Command takes to read the whole text from the owner on Display; negative if it
+// did not get all of it.
+double TimeRead(const std::string& Display, const char* Command) {
+    const auto Start = std::chrono::steady_clock::now();
+    const auto Count =
+        Shell("DISPLAY=" + Display + " timeout 20 " + std::string(Command) + " | wc -c");
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    return Count && std::stoll(*Count) == Amount ? Seconds : -1;
+}
+
+// xsel takes a text from `xclip -i` whole only now and then (the announcement of its pieces
+// carries no size); the reads of xclip -i that came cut are repeated, and counted ("cut").
+void BM_ReadersBesideXclip(benchmark::State& State) {
+    const std::string Program = Session().Display();
+    static TPlainOwner Owner;
+    const TReader& Reader = ClipboardReaders[State.range(0)];
+    double Own = 0, Plain = 0;
+    int Cut = 0;
+    const auto ReadFromXclip = [&] {
+        for (int Try = 0; Try < 10; ++Try) {
+            if (!Owner.Serve())
+                return -2.0;
+            const double Seconds = TimeRead(Owner.Display(), Reader.Command);
+            if (Seconds >= 0)
+                return Seconds;
+            ++Cut;
+        }
+        return -1.0;
+    };
+    bool XclipFirst = false;
+    for (auto _ : State) {
+        // In turns first, so that neither read has the other's warm caches every time.
+        const double Reference = XclipFirst ? ReadFromXclip() : 0;
+        const double Seconds = TimeRead(Program, Reader.Command);
+        const double Base = XclipFirst ? Reference : ReadFromXclip();
+        XclipFirst = !XclipFirst;
+        if (Seconds < 0 || Base < 0) {
+            State.SkipWithError(Seconds < 0    ? "the text did not come whole"
+                                : Base == -2.0 ? "xclip -i did not take the clipboard"
+                                               : "xclip -i's text did not come whole");
+            break;
+        }
+        State.SetIterationTime(Seconds);
+        Own += Seconds;
+        Plain += Base;
+    }
+    State.SetLabel(Reader.Name);
+    State.counters["xclip_i"] = benchmark::Counter(Plain, benchmark::Counter::kAvgIterations);
+    State.counters["ratio"] = Plain > 0 ? Own / Plain : 0;
+    State.counters["cut"] = Cut;
 }
 
 const char* const Targets[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain",
@@ -82,6 +186,11 @@ BENCHMARK(BM_XclipReads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_ReadersBesideXclip)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 BENCHMARK(BM_Exit)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -45,9 +45,9 @@ TEST_P(LargeClipboardTarget, AnotherProgramReadsAllOfItWithoutASecondCopy) {
     EXPECT_LE(Extra, 0.25 * Amount) << "the program made a copy to hand the text over";
 }
 
-// Taken piece by piece: the pieces are as large as the server allows, and while the reader
-// holds one, the window keeps answering other clients.
-TEST_P(LargeClipboardTarget, ComesInLargePiecesWhileTheWindowAnswersOthers) {
+// Taken piece by piece: the pieces are of one size, as plain owners send them, and while the
+// reader holds one, the window keeps answering other clients.
+TEST_P(LargeClipboardTarget, ComesInPiecesOfOneSizeWhileTheWindowAnswersOthers) {
     TXClient Reader(Session.Display());
     ASSERT_TRUE(Reader.Connected());
     const xcb_window_t Window = Reader.Reader();
@@ -77,9 +77,9 @@ TEST_P(LargeClipboardTarget, ComesInLargePiecesWhileTheWindowAnswersOthers) {
     EXPECT_TRUE(Text == Expected().View()) << "the bytes differ from the generated text";
     for (const std::string& Type : Types)
         EXPECT_EQ(Type, GetParam().Type);
-    ASSERT_GE(Pieces.size(), 2u);
+    ASSERT_EQ(Pieces.size(), (std::size_t(Amount) + PieceSize - 1) / PieceSize);
     for (std::size_t I = 0; I + 1 < Pieces.size(); ++I)
-        EXPECT_GE(Pieces[I], std::size_t(1) << 20) << "piece " << I;
+        EXPECT_EQ(Pieces[I], PieceSize) << "piece " << I;
 }
 
 const TTarget Targets[] = {

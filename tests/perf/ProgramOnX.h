@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +16,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// The size of the pieces the program sends a text in, on a server with BIG-REQUESTS (Xvfb's), and
+// the largest text it sends in one property.
+constexpr std::size_t PieceSize = std::size_t(1) << 20;
 
 // A child process, stopped and reaped when this goes.
 class TProcess {

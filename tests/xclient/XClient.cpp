@@ -336,6 +336,38 @@ bool TXClient::OwnerAnswers(TMilliseconds Timeout) {
     return Answered;
 }
 
+xcb_timestamp_t TXClient::ServerTime() {
+    const xcb_atom_t Property = Atom("LOREM_TEST_TIME");
+    xcb_change_property(FConnection, XCB_PROP_MODE_APPEND, FReader, Property, XCB_ATOM_INTEGER, 32,
+                        0, nullptr);
+    xcb_flush(FConnection);
+    xcb_timestamp_t Time = XCB_CURRENT_TIME;
+    WaitFor([&](const xcb_generic_event_t& Event) {
+        if (Type(Event) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto& Notify = reinterpret_cast<const xcb_property_notify_event_t&>(Event);
+        if (Notify.window != FReader || Notify.atom != Property)
+            return false;
+        Time = Notify.time;
+        return true;
+    });
+    return Time;
+}
+
+void TXClient::ForgeSelectionClear(xcb_window_t Owner, const std::string& Selection,
+                                   xcb_timestamp_t Time) {
+    xcb_selection_clear_event_t Event{};
+    Event.response_type = XCB_SELECTION_CLEAR;
+    Event.time = Time;
+    Event.owner = Owner;
+    Event.selection = Atom(Selection);
+    // The server takes a full 32-byte event.
+    char Wire[32] = {};
+    std::memcpy(Wire, &Event, sizeof Event);
+    xcb_send_event(FConnection, 0, Owner, XCB_EVENT_MASK_NO_EVENT, Wire);
+    Sync();
+}
+
 TSilentClipboardManager::TSilentClipboardManager(const std::string& Display) {
     std::atomic<bool> Started{false};
     FThread = std::thread([this, Display, &Started] {

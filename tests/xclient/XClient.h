@@ -102,6 +102,13 @@ public:
     // Whether the owner of CLIPBOARD answers at all (a TARGETS request in time).
     bool OwnerAnswers(TMilliseconds Timeout);
 
+    // The server's time now, as a change to a property tells it.
+    xcb_timestamp_t ServerTime();
+    // Sends Owner a SelectionClear for Selection (SendEvent), as if the server had told it that
+    // somebody else took the selection at Time.
+    void ForgeSelectionClear(xcb_window_t Owner, const std::string& Selection,
+                             xcb_timestamp_t Time);
+
 private:
     xcb_generic_event_t* Next(TMilliseconds Timeout);
     void Note(const xcb_generic_event_t& Event);

@@ -11,7 +11,7 @@ namespace {
 // A reader that takes no piece for this long has given up.
 constexpr auto Patience = std::chrono::seconds(5);
 // What one client, and all of them together, may hold open at a time: every transfer keeps a
-// piece of up to 16 MiB in the X server until its reader takes it.
+// piece in the X server until its reader takes it.
 constexpr std::ptrdiff_t MaxTransfersPerClient = 8;
 constexpr std::size_t MaxTransfers = 64;
 // The most pairs one MULTIPLE request is answered for.
@@ -31,9 +31,12 @@ TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Ro
     const xcb_setup_t* Setup = xcb_get_setup(Connection);
     FIdMask = Setup->resource_id_mask;
     FIdBase = Setup->resource_id_base;
-    // The largest property one request can carry, with the longer length field of BIG-REQUESTS.
-    const std::uint32_t Words = xcb_get_maximum_request_length(Connection);
-    FMaxPiece = std::size_t(Words) * 4 - sizeof(xcb_change_property_request_t) - 4;
+    // Pieces of 1 MiB, as plain owners send on a server that takes requests of 16 MiB: far under
+    // what readers take of one property (xsel 4,000,000 bytes), and large enough that a text of
+    // 10^8 characters comes as fast as from them; a quarter of a request on a server without
+    // BIG-REQUESTS. A text up to that size goes in one property.
+    const std::size_t MaxRequest = std::size_t(xcb_get_maximum_request_length(Connection)) * 4;
+    FMaxPiece = std::min<std::size_t>(1 << 20, MaxRequest / 4);
 
     const std::pair<xcb_atom_t*, const char*> Names[] = {
         {&FAtoms.Clipboard, "CLIPBOARD"},
@@ -79,10 +82,8 @@ void TSelectionServer::Acquire(xcb_timestamp_t Time) {
     TText Text = std::move(*FOffered);
     FOffered.reset();
     xcb_set_selection_owner(FConnection, FWindow, FAtoms.Clipboard, Time);
-    const auto Owner = Take(xcb_get_selection_owner_reply(
-        FConnection, xcb_get_selection_owner(FConnection, FAtoms.Clipboard), nullptr));
     // Somebody may have taken it after that time, and then keeps it.
-    FOwned = Owner && Owner->owner == FWindow;
+    FOwned = ServerNamesThisWindow();
     FText = FOwned ? std::move(Text) : TText{};
     FTime = Time;
 }
@@ -100,8 +101,13 @@ bool TSelectionServer::Handle(const xcb_generic_event_t& Event) {
         const auto& Clear = reinterpret_cast<const xcb_selection_clear_event_t&>(Event);
         if (Clear.owner != FWindow)
             return false;
-        // One from before the selection was last taken is old news. Running transfers finish.
-        if (Clear.selection == FAtoms.Clipboard && Clear.time >= FTime) {
+        // Only the server's word counts: any client can send one of its own making (which the
+        // server marks as sent), and one from before the selection was last taken is old news.
+        // Even then serving ends only if the server names another owner. Running transfers
+        // finish.
+        const bool Sent = Event.response_type & 0x80;
+        if (!Sent && Clear.selection == FAtoms.Clipboard && Clear.time >= FTime &&
+            !ServerNamesThisWindow()) {
             FOwned = false;
             FText = {};
         }
@@ -333,6 +339,12 @@ void TSelectionServer::Notify(const xcb_selection_request_event_t& Request, xcb_
                                                           XCB_EVENT_MASK_NO_EVENT, Wire.data())
                                        .sequence);
     xcb_flush(FConnection);
+}
+
+bool TSelectionServer::ServerNamesThisWindow() const {
+    const auto Owner = Take(xcb_get_selection_owner_reply(
+        FConnection, xcb_get_selection_owner(FConnection, FAtoms.Clipboard), nullptr));
+    return Owner && Owner->owner == FWindow;
 }
 
 bool TSelectionServer::IsOwnWindow(xcb_window_t Window) const {

@@ -5,8 +5,8 @@
 // and the process that keeps the text after the program has ended (from a loop of its own) can
 // drive it.
 //
-// Every text target carries the same bytes: the program's texts are ASCII. A text too large for
-// one request goes in pieces (INCR), each transfer tied to the one request that started it.
+// Every text target carries the same bytes: the program's texts are ASCII. A text larger than
+// one piece goes in pieces (INCR), each transfer tied to the one request that started it.
 
 #include <xcb/xcb.h>
 
@@ -82,6 +82,8 @@ private:
     void Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, int Format,
              std::size_t Count, const void* Data);
     void Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property);
+    // Whether the server names this window the owner of the clipboard now.
+    bool ServerNamesThisWindow() const;
     bool IsOwnWindow(xcb_window_t Window) const;
     bool IsTextTarget(xcb_atom_t Target) const;
     std::uint32_t ClientOf(xcb_window_t Window) const;
