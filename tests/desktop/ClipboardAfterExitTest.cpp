@@ -336,6 +336,35 @@ TEST_P(EndDuringARead, TheReaderGetsTheWholeTextAndTheKeeperKeepsIt) {
     TakeClipboardFrom(Keeper);
 }
 
+// Another program took the clipboard during the read: the reader still gets the whole text after
+// Exit, and the clipboard stays the other program's.
+class ExitAfterTheClipboardWasTaken : public TEndTest {};
+
+TEST_F(ExitAfterTheClipboardWasTaken, TheReaderStillGetsTheWholeText) {
+    Generate(100000000);
+    TXClient Reader(Display());
+    Reader.Ask(Reader.Reader(), "UTF8_STRING", Reader.ReaderProperty());
+    ASSERT_EQ(Reader.Answer(Reader.Reader()), std::optional<xcb_atom_t>(Reader.ReaderProperty()));
+    ASSERT_TRUE(Reader.IsIncr(Reader.Read(Reader.Reader(), Reader.ReaderProperty())));
+    std::size_t Pieces = 0;
+    const auto Texts = Reader.ReadIncremental(Reader.Reader(), {Reader.ReaderProperty()},
+                                              [&](std::size_t, const auto&) {
+                                                  if (++Pieces == 1) {
+                                                      OfferClipboard("another program's text");
+                                                      Click(At::Exit);
+                                                  }
+                                                  if (Pieces <= 4)
+                                                      std::this_thread::sleep_for(300ms);
+                                              });
+    ASSERT_TRUE(Texts.has_value()) << "the reader was cut off after " << Pieces << " pieces";
+    EXPECT_TRUE(SameText(Texts->front(), Expected()));
+    EXPECT_EQ(Program().WaitFor(10s), std::optional<int>(0));
+    for (const pid_t Keeper : LeftBehind(Program().Pid()))
+        EXPECT_EQ(Ended(Keeper, 10s), std::optional<int>(0)) << "it stayed after the transfer";
+    EXPECT_EQ(Reader.ReadTarget("UTF8_STRING"),
+              std::optional<std::string>("another program's text"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Desktop, EndDuringARead,
     testing::Values(TEnding{"Exit", ClickExit}, TEnding{"CloseBox", ClickCloseBox},
