@@ -3,6 +3,23 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+String::TAllocator Allocator = nullptr;
+
+} // namespace
+
+void String::SetAllocator(TAllocator Value) {
+    Allocator = Value;
+}
+
+std::shared_ptr<char> String::Allocate(std::size_t Length) {
+    if (Allocator)
+        if (std::shared_ptr<char> Chars = Allocator(Length))
+            return Chars;
+    return std::shared_ptr<char>(new char[Length], std::default_delete<char[]>());
+}
+
 String String::Adopt(Storage Chars, std::size_t Length) {
     String Result;
     if (Length > 0) {

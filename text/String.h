@@ -25,13 +25,19 @@ public:
     template <class F> static String Build(std::size_t Length, F&& Fill) {
         if (Length == 0)
             return {};
-        const std::shared_ptr<char> Chars(new char[Length], std::default_delete<char[]>());
+        const std::shared_ptr<char> Chars = Allocate(Length);
         Fill(Chars.get());
         return Adopt(Chars, Length);
     }
 
     // A string over characters that already live somewhere; Chars keeps them alive.
     static String Adopt(Storage Chars, std::size_t Length);
+
+    // Where Build puts the characters: a platform may give long strings memory that another
+    // process can map too. An allocator that returns nothing (for a short string, say) leaves
+    // the string to the heap; one that throws fails the Build.
+    using TAllocator = std::shared_ptr<char> (*)(std::size_t Length);
+    static void SetAllocator(TAllocator Allocator);
 
     const char* Data() const { return FChars ? FChars.get() : ""; }
     std::size_t Length() const { return FLength; }
@@ -51,6 +57,8 @@ public:
     friend String operator+(const String& A, std::string_view B);
 
 private:
+    static std::shared_ptr<char> Allocate(std::size_t Length);
+
     Storage FChars;
     std::size_t FLength = 0;
 };

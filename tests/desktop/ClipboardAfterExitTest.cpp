@@ -1,7 +1,9 @@
 // The text on the clipboard after the program has ended: users generate, close the tool and
 // paste. Another program reads it whole through every target, until a third program takes the
-// clipboard, and then nothing of the program is left. This test process adopts what the program
-// leaves running when it ends, so that it can watch it and reap it.
+// clipboard, and then nothing of the program is left. Every way of ending the program (Exit, the
+// close box, Alt+F4, SIGTERM, SIGHUP, SIGINT) does the same, and a reader in the middle of the
+// text gets the rest of it. This test process adopts what the program leaves running when it
+// ends (its keeper), so that it can watch it and reap it.
 
 #include "DesktopTest.h"
 #include "SameText.h"
@@ -11,6 +13,7 @@
 #include "SourceText.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -41,7 +45,8 @@ double StatusBytes(pid_t Pid, const std::string& Field) {
     return 0;
 }
 
-// This process's children named like the program, apart from the program itself.
+// This process's children named like the program (the keeper's name starts so too), apart
+// from the program itself.
 std::vector<pid_t> LeftBehind(pid_t Program) {
     std::vector<pid_t> Found;
     DIR* Proc = opendir("/proc");
@@ -58,7 +63,8 @@ std::vector<pid_t> LeftBehind(pid_t Program) {
         char State;
         pid_t Parent = 0;
         Rest >> State >> Parent;
-        if (Parent == getpid() && Stat.substr(Open + 1, Close - Open - 1) == "lorem-filler")
+        if (Parent == getpid() &&
+            Stat.substr(Open + 1, Close - Open - 1).rfind("lorem-filler", 0) == 0)
             Found.push_back(Pid);
     }
     if (Proc)
@@ -99,6 +105,21 @@ std::optional<int> Ended(pid_t Pid, std::chrono::milliseconds Timeout) {
     return Status;
 }
 
+std::string Executable(pid_t Pid) {
+    char Target[4096] = {};
+    readlink(("/proc/" + std::to_string(Pid) + "/exe").c_str(), Target, sizeof Target - 1);
+    return Target;
+}
+
+// Whether the program's window is off the screen (or gone).
+bool WindowGone(const DesktopTest& T) {
+    try {
+        return !T.Viewable();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 struct TAfterExit {
     const char* Name;
     std::int32_t Amount;
@@ -110,7 +131,8 @@ void PrintTo(const TAfterExit& Case, std::ostream* Out) {
     *Out << Case.Name;
 }
 
-class ClipboardAfterExit : public DesktopTest, public testing::WithParamInterface<TAfterExit> {
+// The program's end, and what it leaves: one process that keeps the text.
+class TEndTest : public DesktopTest {
 protected:
     void SetUp() override {
         prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -122,20 +144,18 @@ protected:
             Ended(Pid, 5s);
     }
 
-    // Generates Amount, ends the program as the case says, and returns what it left running.
-    pid_t GenerateAndEnd(std::optional<TSilentClipboardManager>& Manager) {
-        const TAfterExit& Case = GetParam();
+    // Types Amount and presses Alt+G, as users do; the clipboard then holds the text.
+    void Generate(std::int32_t Amount) {
+        FExpected = GenerateFillText(SourceText, Amount).ToStdString();
         Click(At::Amount);
         Key({"ctrl+a"});
-        Type(std::to_string(Case.Amount));
+        Type(std::to_string(Amount));
         const std::string Copied = ClipboardAfter([&] { Key({"alt+g"}); });
         EXPECT_TRUE(SameText(Copied, Expected()));
-        if (Case.SilentManager) {
-            Manager.emplace(Display());
-            EXPECT_TRUE(Manager->Running());
-        }
-        ProgramAnon = StatusBytes(Program().Pid(), "RssAnon");
-        Case.End(*this);
+    }
+
+    // Waits for the program's end and returns what it left running.
+    pid_t Keeper() {
         const auto Status = Program().WaitFor(10s);
         EXPECT_EQ(Status, std::optional<int>(0)) << "the program did not end well";
         const auto Left = LeftBehind(Program().Pid());
@@ -143,16 +163,33 @@ protected:
         return Left.empty() ? -1 : Left.front();
     }
 
-    const std::string& Expected() {
-        if (FExpected.empty())
-            FExpected = GenerateFillText(SourceText, GetParam().Amount).ToStdString();
-        return FExpected;
+    // Another program takes the clipboard: the keeper ends with it.
+    void TakeClipboardFrom(pid_t Keeper) {
+        OfferClipboard("another program's text");
+        EXPECT_EQ(Ended(Keeper, 10s), std::optional<int>(0)) << "it did not end with the clipboard";
+        EXPECT_TRUE(LeftBehind(Program().Pid()).empty());
     }
 
-    double ProgramAnon = 0;
+    const std::string& Expected() const { return FExpected; }
 
 private:
     std::string FExpected;
+};
+
+class ClipboardAfterExit : public TEndTest, public testing::WithParamInterface<TAfterExit> {
+protected:
+    // Generates the case's amount, ends the program as the case says, and returns what it left
+    // running.
+    pid_t GenerateAndEnd(std::optional<TSilentClipboardManager>& Manager) {
+        const TAfterExit& Case = GetParam();
+        Generate(Case.Amount);
+        if (Case.SilentManager) {
+            Manager.emplace(Display());
+            EXPECT_TRUE(Manager->Running());
+        }
+        Case.End(*this);
+        return Keeper();
+    }
 };
 
 TEST_P(ClipboardAfterExit, StaysWholeUntilAnotherProgramTakesTheClipboard) {
@@ -173,31 +210,38 @@ TEST_P(ClipboardAfterExit, StaysWholeUntilAnotherProgramTakesTheClipboard) {
         EXPECT_TRUE(SameText(Read.Out, Expected())) << Target;
     }
 
-    // What keeps the text: no second copy of it, no window, only the descriptors it needs.
-    EXPECT_LE(StatusBytes(Keeper, "RssAnon"), ProgramAnon + 16.0 * 1024 * 1024);
+    // What keeps the text: a program of its own, not a copy of this one; the text's memory
+    // shared, not copied; no window; only the descriptors it needs (its standard error is the
+    // program's, a file here).
+    EXPECT_NE(Executable(Keeper), LOREM_FILLER_PROGRAM);
+    EXPECT_LE(StatusBytes(Keeper, "RssAnon"), 16.0 * 1024 * 1024);
     int Sockets = 0;
     for (const std::string& Target : Descriptors(Keeper)) {
         Sockets += Target.rfind("socket:", 0) == 0;
-        EXPECT_TRUE(Target == "/dev/null" || Target.rfind("socket:", 0) == 0) << Target;
+        EXPECT_TRUE(Target == "/dev/null" || Target.rfind("socket:", 0) == 0 ||
+                    Target == SessionDir() + "/program.log")
+            << Target;
     }
     EXPECT_EQ(Sockets, 1) << "it should hold its X connection and nothing else";
     const auto Shown = Client.ViewableWindows();
 
-    OfferClipboard("another program's text");
-    EXPECT_EQ(Ended(Keeper, 10s), std::optional<int>(0)) << "it did not end with the clipboard";
+    TakeClipboardFrom(Keeper);
     EXPECT_EQ(Client.ViewableWindows(), Shown) << "it had a window on screen";
-    EXPECT_TRUE(LeftBehind(Program().Pid()).empty());
     EXPECT_EQ(Client.ReadTarget("UTF8_STRING"),
               std::optional<std::string>("another program's text"));
 }
 
-TEST_P(ClipboardAfterExit, EndsWithTheXServer) {
+TEST_P(ClipboardAfterExit, EndsWithTheXServerInOneLine) {
     std::optional<TSilentClipboardManager> Manager;
     const pid_t Keeper = GenerateAndEnd(Manager);
     ASSERT_GT(Keeper, 0);
     Manager.reset();
+    const std::string Before = ProgramOutput();
     StopXServer();
-    EXPECT_TRUE(Ended(Keeper, 10s).has_value()) << "it is still running";
+    EXPECT_EQ(Ended(Keeper, 10s), std::optional<int>(1)) << "it is still running, or crashed";
+    const std::string Said = ProgramOutput().substr(Before.size());
+    EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+    EXPECT_TRUE(Contains(Said, "X display")) << Said;
 }
 
 // What the amount box copied is Qt's own on the clipboard; Exit waits for no clipboard manager to
@@ -222,13 +266,110 @@ void ClickCloseBox(DesktopTest& T) {
     T.ClickCloseBox();
 }
 
+void PressAltF4(DesktopTest& T) {
+    T.Key({"alt+F4"});
+}
+
+template <int Signal> void Send(DesktopTest& T) {
+    kill(T.Program().Pid(), Signal);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Desktop, ClipboardAfterExit,
     testing::Values(TAfterExit{"Exit500", 500, ClickExit, false},
                     TAfterExit{"CloseBox1000000", 1000000, ClickCloseBox, false},
                     TAfterExit{"Exit100000000", 100000000, ClickExit, false},
                     TAfterExit{"SilentManagerExit500", 500, ClickExit, true},
-                    TAfterExit{"SilentManagerCloseBox100000000", 100000000, ClickCloseBox, true}),
+                    TAfterExit{"SilentManagerCloseBox100000000", 100000000, ClickCloseBox, true},
+                    TAfterExit{"AltF4_1000000", 1000000, PressAltF4, false},
+                    TAfterExit{"Sigterm500", 500, Send<SIGTERM>, false},
+                    TAfterExit{"Sigterm100000000", 100000000, Send<SIGTERM>, false},
+                    TAfterExit{"Sighup1000000", 1000000, Send<SIGHUP>, false},
+                    TAfterExit{"Sigint1000000", 1000000, Send<SIGINT>, false}),
     [](const testing::TestParamInfo<TAfterExit>& Info) { return std::string(Info.param.Name); });
+
+// A reader in the middle of 10^8 characters, taking one piece every 300 ms, when the program is
+// ended: the window goes at once, and the reader still gets the whole text, each way of ending.
+struct TEnding {
+    const char* Name;
+    void (*End)(DesktopTest&);
+};
+
+void PrintTo(const TEnding& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class EndDuringARead : public TEndTest, public testing::WithParamInterface<TEnding> {};
+
+TEST_P(EndDuringARead, TheReaderGetsTheWholeTextAndTheKeeperKeepsIt) {
+    constexpr std::int32_t Amount = 100000000;
+    // Pieces taken slowly before the end, and after it, across the hand-over.
+    constexpr std::size_t SlowBefore = 2, SlowAfter = 5;
+    Generate(Amount);
+    TXClient Reader(Display());
+    Reader.Ask(Reader.Reader(), "UTF8_STRING", Reader.ReaderProperty());
+    ASSERT_EQ(Reader.Answer(Reader.Reader()), std::optional<xcb_atom_t>(Reader.ReaderProperty()));
+    ASSERT_TRUE(Reader.IsIncr(Reader.Read(Reader.Reader(), Reader.ReaderProperty())));
+
+    std::size_t Pieces = 0, EndedAt = 0;
+    bool GoneAtOnce = false;
+    const auto Texts = Reader.ReadIncremental(
+        Reader.Reader(), {Reader.ReaderProperty()}, [&](std::size_t, const auto&) {
+            ++Pieces;
+            if (Pieces == SlowBefore) {
+                GetParam().End(*this);
+                // Before the reader takes another piece.
+                GoneAtOnce = WaitUntil([&] { return WindowGone(*this); }, 5s);
+                EndedAt = Pieces;
+            }
+            if (Pieces <= SlowBefore + SlowAfter)
+                std::this_thread::sleep_for(300ms);
+        });
+    EXPECT_TRUE(GoneAtOnce) << "the window stayed while the program ended";
+    ASSERT_TRUE(Texts.has_value()) << "the reader was cut off after " << Pieces << " pieces";
+    EXPECT_TRUE(SameText(Texts->front(), Expected()));
+    EXPECT_GT(Pieces, EndedAt + 1) << "the read did not run across the end";
+
+    const pid_t Keeper = this->Keeper();
+    ASSERT_GT(Keeper, 0);
+    EXPECT_TRUE(SameText(ReadClipboard("UTF8_STRING", 60s), Expected()));
+    TakeClipboardFrom(Keeper);
+}
+
+// Another program took the clipboard during the read: the reader still gets the whole text after
+// Exit, and the clipboard stays the other program's.
+class ExitAfterTheClipboardWasTaken : public TEndTest {};
+
+TEST_F(ExitAfterTheClipboardWasTaken, TheReaderStillGetsTheWholeText) {
+    Generate(100000000);
+    TXClient Reader(Display());
+    Reader.Ask(Reader.Reader(), "UTF8_STRING", Reader.ReaderProperty());
+    ASSERT_EQ(Reader.Answer(Reader.Reader()), std::optional<xcb_atom_t>(Reader.ReaderProperty()));
+    ASSERT_TRUE(Reader.IsIncr(Reader.Read(Reader.Reader(), Reader.ReaderProperty())));
+    std::size_t Pieces = 0;
+    const auto Texts = Reader.ReadIncremental(Reader.Reader(), {Reader.ReaderProperty()},
+                                              [&](std::size_t, const auto&) {
+                                                  if (++Pieces == 1) {
+                                                      OfferClipboard("another program's text");
+                                                      Click(At::Exit);
+                                                  }
+                                                  if (Pieces <= 4)
+                                                      std::this_thread::sleep_for(300ms);
+                                              });
+    ASSERT_TRUE(Texts.has_value()) << "the reader was cut off after " << Pieces << " pieces";
+    EXPECT_TRUE(SameText(Texts->front(), Expected()));
+    EXPECT_EQ(Program().WaitFor(10s), std::optional<int>(0));
+    for (const pid_t Keeper : LeftBehind(Program().Pid()))
+        EXPECT_EQ(Ended(Keeper, 10s), std::optional<int>(0)) << "it stayed after the transfer";
+    EXPECT_EQ(Reader.ReadTarget("UTF8_STRING"),
+              std::optional<std::string>("another program's text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, EndDuringARead,
+    testing::Values(TEnding{"Exit", ClickExit}, TEnding{"CloseBox", ClickCloseBox},
+                    TEnding{"AltF4", PressAltF4}, TEnding{"Sigterm", Send<SIGTERM>},
+                    TEnding{"Sighup", Send<SIGHUP>}, TEnding{"Sigint", Send<SIGINT>}),
+    [](const testing::TestParamInfo<TEnding>& Info) { return std::string(Info.param.Name); });
 
 } // namespace

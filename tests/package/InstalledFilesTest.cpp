@@ -81,6 +81,13 @@ TEST(InstalledFilesTest, DesktopEntryStartsTheProgramUnderTheApplicationId) {
     EXPECT_TRUE(Program.isExecutable());
 }
 
+// The program starts it at its end, from its own place: bin/../libexec/lorem-filler/.
+TEST(InstalledFilesTest, TheClipboardKeeperIsInTheProgramsOwnFolder) {
+    const QFileInfo Keeper(Installed(QStringLiteral("libexec/lorem-filler/lorem-filler-keeper")));
+    EXPECT_TRUE(Keeper.isFile());
+    EXPECT_TRUE(Keeper.isExecutable());
+}
+
 TEST(InstalledFilesTest, MetainfoNamesTheEntryAndTheRelease) {
     QXmlStreamReader Xml(Read(Metainfo()));
     std::map<QString, QString> Found;

@@ -47,6 +47,7 @@ TEST_P(PackageContents, HoldTheInstalledFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PackageContents,
                          testing::Values("./usr/bin/lorem-filler",
+                                         "./usr/libexec/lorem-filler/lorem-filler-keeper",
                                          "./usr/share/applications/%1.desktop",
                                          "./usr/share/icons/hicolor/scalable/apps/%1.svg",
                                          "./usr/share/metainfo/%1.metainfo.xml"));
@@ -62,7 +63,7 @@ TEST(PackageTest, DependsOnTheLibrariesItLinksAndWhatItLoads) {
     const QString Depends = Field("Depends");
     // From dpkg-shlibdeps, with the lowest versions that have the symbols it uses.
     for (const char* Library : {"libqt6core6 (>= ", "libqt6gui6 (>= ", "libqt6widgets6 (>= ",
-                                "libc6 (>= ", "libstdc++6 (>= "})
+                                "libc6 (>= ", "libstdc++6 (>= ", "libxcb1 (>= "})
         EXPECT_TRUE(Depends.contains(QLatin1String(Library)))
             << Library << " in " << Depends.toStdString();
     // Loaded at run time, so named by the package: the SVG icon engine and Tahoma.

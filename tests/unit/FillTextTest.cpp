@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,48 @@ TEST(StringTest, ASliceSharesTheCharactersAndKeepsThemAlive) {
     }
     EXPECT_EQ(Slice.Data(), Inside);
     EXPECT_EQ(Slice.View(), "ipsum");
+}
+
+// Where a platform's allocator puts the characters; each test sets its own and takes it away.
+class StringStorageTest : public testing::Test {
+protected:
+    void TearDown() override { String::SetAllocator(nullptr); }
+
+    static inline std::vector<std::size_t> Asked;
+    static inline char Arena[4096];
+};
+
+TEST_F(StringStorageTest, BuildTakesTheCharactersFromTheAllocator) {
+    Asked.clear();
+    String::SetAllocator([](std::size_t Length) {
+        Asked.push_back(Length);
+        return std::shared_ptr<char>(Arena, [](char*) {});
+    });
+    const String Text = GenerateFillText(SourceText, 1000);
+    EXPECT_EQ(Text.Data(), Arena);
+    EXPECT_EQ(Asked, std::vector<std::size_t>{1000});
+    // Copies, slices and the characters' keeper share that storage.
+    EXPECT_EQ(String(Text).Data(), Arena);
+    EXPECT_EQ(Text.Slice(10, 5).Data(), Arena + 10);
+    EXPECT_EQ(Text.Chars().get(), Arena);
+    // Nothing is asked for an empty string.
+    EXPECT_TRUE(GenerateFillText(SourceText, 0).IsEmpty());
+    EXPECT_EQ(Asked.size(), 1u);
+}
+
+TEST_F(StringStorageTest, WhatTheAllocatorLeavesGoesToTheHeap) {
+    String::SetAllocator([](std::size_t) { return std::shared_ptr<char>(); });
+    const String Text = GenerateFillText(SourceText, 1000);
+    EXPECT_EQ(Text.Length(), 1000u);
+    EXPECT_EQ(Text.View().back(), '.');
+    EXPECT_NE(Text.Data(), Arena);
+}
+
+TEST_F(StringStorageTest, AnAllocatorThatThrowsFailsTheBuild) {
+    String::SetAllocator([](std::size_t) -> std::shared_ptr<char> { throw std::bad_alloc(); });
+    EXPECT_THROW(GenerateFillText(SourceText, 1000), std::bad_alloc);
+    String::SetAllocator(nullptr);
+    EXPECT_EQ(String("ab").View(), "ab");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "WindowTest.h"
 
+#include "SharedText.h"
+
 #include "FillText.h"
 #include "SourceText.h"
 
@@ -348,9 +350,13 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
         EXPECT_EQ(Screen->Cursor(), crDefault);
     };
     SetSpinText(Form->edtAmount, "2147483647");
+    // Out of memory, the memory file a long text would live in cannot be had either, and the
+    // text goes to the heap.
+    String::SetAllocator([](std::size_t) { return std::shared_ptr<char>(); });
     RefuseLargeArrays = true;
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     RefuseLargeArrays = false;
+    String::SetAllocator(AllocateSharedText);
     SetSpinText(Form->edtAmount, "500");
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].first, "Lorem Filler");

@@ -6,20 +6,25 @@
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
 
 const QString PlainText = QStringLiteral("text/plain");
+
+// How long the program waits for the keeper to take the selection before it ends anyway.
+constexpr int KeeperMs = 5000;
 
 // On X11 the program serves the clipboard itself: Qt's own answers decode the text into 16-bit
 // characters (a passing copy twice its size) and tie pieces of a large text to whichever
@@ -43,24 +48,41 @@ public:
 
     void Offer(const String& Text) { FServer.Offer({Text.Data(), Text.Length(), Text.Chars()}); }
 
-    // Hands the selection to a process that outlives this one. Readers in the middle of a
-    // transfer get the rest of it, if they take it soon.
+    // Hands the selection, and the transfers still running, to a process that outlives this
+    // one. Where none can be started, the transfers finish here, each under the usual stall
+    // rule.
     void HandOver() {
         // The closed window disappears now, not after the hand-over.
         xcb_flush(FConnection);
-        if (FServer.Owns())
-            KeepClipboardInChild(FServer.Text().Data, FServer.Text().Size);
-        if (!FServer.Busy())
+        if (!FServer.Owns() && !FServer.Busy())
             return;
-        QEventLoop Loop;
-        QTimer Check;
-        const QDeadlineTimer Deadline(300);
-        QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
-            if (!FServer.Busy() || Deadline.hasExpired())
-                Loop.quit();
-        });
-        Check.start(10);
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        TClipboardKeeper Keeper;
+        if (Keeper.Start(FServer.Owns() ? &FServer.Text() : nullptr)) {
+            // Serving on until the keeper has the selection and this server has seen it go, so
+            // that every request that came before is answered here.
+            using TAnswer = TClipboardKeeper::TAnswer;
+            TAnswer Answer = TAnswer::None;
+            QSocketNotifier Answered(Keeper.Socket(), QSocketNotifier::Read);
+            ServeUntil(
+                [&] {
+                    if (Answer == TAnswer::None)
+                        Answer = Keeper.Answer();
+                    return Answer != TAnswer::None && (Answer != TAnswer::Owns || !FServer.Owns());
+                },
+                &Answered, KeeperMs);
+            if (Answer == TAnswer::Owns || Answer == TAnswer::DoesNotOwn) {
+                // Everything sent so far has reached the server before the keeper looks at the
+                // readers' properties.
+                std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection),
+                                                    nullptr));
+                Keeper.PassTransfers(FServer.GiveUpTransfers());
+                return;
+            }
+            std::fprintf(stderr, "lorem-filler: the clipboard's keeper failed\n");
+        } else if (FServer.Owns()) {
+            std::fprintf(stderr, "lorem-filler: the clipboard's keeper could not be started\n");
+        }
+        ServeUntil([&] { return !FServer.Busy(); }, nullptr, -1);
     }
 
     // Where errors of the serving go.
@@ -87,8 +109,11 @@ public:
                 // Not even that much memory: the request was refused, and that is all.
             }
         }
-        if (Handled)
+        if (Handled) {
             Reschedule();
+            if (FChanged)
+                FChanged();
+        }
         return Handled;
     }
 
@@ -98,9 +123,32 @@ protected:
             return QObject::timerEvent(Event);
         FServer.Expire(TSelectionServer::TClock::now());
         Reschedule();
+        if (FChanged)
+            FChanged();
     }
 
 private:
+    // Runs the event loop, without user input, until Done after an event of the selection's
+    // or a wake-up of Wake, or for TimeoutMs (-1: no limit). The stall rule ends transfers
+    // meanwhile.
+    template <class F> void ServeUntil(F&& Done, QSocketNotifier* Wake, int TimeoutMs) {
+        if (Done())
+            return;
+        QEventLoop Loop;
+        FChanged = [&] {
+            if (Done())
+                Loop.quit();
+        };
+        if (Wake)
+            QObject::connect(Wake, &QSocketNotifier::activated, &Loop, FChanged);
+        QTimer Deadline;
+        QObject::connect(&Deadline, &QTimer::timeout, &Loop, &QEventLoop::quit);
+        if (TimeoutMs >= 0)
+            Deadline.start(TimeoutMs);
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+        FChanged = nullptr;
+    }
+
     explicit TClipboardOwner(xcb_connection_t* Connection)
         : FConnection(Connection)
         , FServer(Connection, xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root) {}
@@ -120,6 +168,8 @@ private:
     xcb_connection_t* FConnection;
     TSelectionServer FServer;
     QBasicTimer FTimer;
+    // Called after each change of the server's state while the hand-over waits for one.
+    std::function<void()> FChanged;
 };
 
 // Off X11 Qt's clipboard takes the text as it is: the bytes are a view into the String, which

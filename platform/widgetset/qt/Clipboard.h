@@ -10,6 +10,7 @@
 // goes to Application, when there is one.
 void SetClipboardText(const String& Text, TWSApplicationEvents* Application = nullptr);
 
-// At the end of the program: what it owns on the clipboard stays there for other programs,
-// and the program ends without waiting for anyone.
+// At the end of the program: what it owns on the clipboard stays there for other programs, kept
+// by a process of its own, which also finishes the transfers still running; the program ends
+// without waiting for any reader or clipboard manager.
 void KeepClipboardAfterExit();

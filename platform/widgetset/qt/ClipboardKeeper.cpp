@@ -1,118 +1,146 @@
 #include "ClipboardKeeper.h"
 
-#include "SelectionServer.h"
+#include "KeeperProtocol.h"
+#include "SharedText.h"
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <climits>
+#include <string>
+
+extern char** environ;
 
 namespace {
 
-// How long the program waits for the keeper to own the selection before it ends anyway.
-constexpr int ReadyMs = 500;
-
-using TClock = TSelectionServer::TClock;
-
-// Handles what the server sends until Done says so, or Deadline passes, or the server goes.
-template <class F>
-void Serve(xcb_connection_t* Connection, TSelectionServer& Server, F&& Done,
-           TClock::time_point Deadline = TClock::time_point::max()) {
-    for (;;) {
-        // Round trips made while handling one event may have queued the next ones.
-        while (xcb_generic_event_t* Event = xcb_poll_for_event(Connection)) {
-            try {
-                Server.Handle(*Event);
-            } catch (...) {
-                // Out of memory for one request: that request is refused, the others are served.
-            }
-            std::free(Event);
-        }
-        const auto Now = TClock::now();
-        Server.Expire(Now);
-        if (Done() || Now >= Deadline || xcb_connection_has_error(Connection))
-            return;
-        auto Until = std::min(Deadline, Server.NextExpiry().value_or(TClock::time_point::max()));
-        const auto Wait =
-            Until == TClock::time_point::max()
-                ? -1
-                : int(std::chrono::ceil<std::chrono::milliseconds>(Until - Now).count());
-        pollfd Fd{xcb_get_file_descriptor(Connection), POLLIN, 0};
-        poll(&Fd, 1, Wait);
-    }
+// The keeper's path beside the program's, as it is installed (and built).
+std::string KeeperPath() {
+    char Self[PATH_MAX];
+    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (Length <= 0)
+        return {};
+    std::string Path(Self, std::size_t(Length));
+    return Path.substr(0, Path.rfind('/') + 1) + LOREM_KEEPER_FROM_PROGRAM;
 }
 
-// The keeper is a copy of the program made by fork: the text's pages are shared with it, and it
-// runs on with none of the program's other threads. From here on it calls the system and xcb
-// only, never Qt, whose state those threads may have left half changed.
-[[noreturn]] void Keep(const char* Data, std::size_t Size, int Ready) {
-    // A session of its own: what the program's terminal or process group is sent, such as the
-    // hang-up when a terminal closes, does not reach it.
-    setsid();
-    struct sigaction Default = {};
-    Default.sa_handler = SIG_DFL;
-    for (int Signal = 1; Signal < NSIG; ++Signal)
-        sigaction(Signal, &Default, nullptr);
-    // A server that goes away shows as the connection's error.
-    signal(SIGPIPE, SIG_IGN);
-    sigset_t None;
-    sigemptyset(&None);
-    sigprocmask(SIG_SETMASK, &None, nullptr);
+// The memory file of Text's bytes and where they are in it, for a message to the keeper.
+TKeeperText Share(const TSelectionServer::TText& Text, std::vector<int>& Fds) {
+    if (Text.Size == 0)
+        return {0, 0};
+    const TSharedBytes Bytes = ShareBytes(Text.Data, Text.Size, Text.Keep);
+    if (Bytes.Fd < 0)
+        throw std::bad_alloc();
+    Fds.push_back(Bytes.Fd);
+    return {Bytes.Offset, Text.Size};
+}
 
-    // None of the program's descriptors: whoever reads its output sees the end of it, and its X
-    // connection and pipes stay the program's. The standard ones lead nowhere.
-    Ready = fcntl(Ready, F_DUPFD, 3);
-    const int Null = open("/dev/null", O_RDWR);
-    for (int Fd = 0; Fd < 3; ++Fd)
-        if (Fd != Null)
-            dup2(Null, Fd);
-    if (Ready != 3 && dup2(Ready, 3) == 3)
-        Ready = 3;
-    close_range(4, ~0U, 0);
-    // The program's freed memory goes back to the system.
-    malloc_trim(0);
+void CloseAll(const std::vector<int>& Fds) {
+    for (const int Fd : Fds)
+        close(Fd);
+}
 
-    int Screen = 0;
-    xcb_connection_t* Connection = xcb_connect(nullptr, &Screen);
-    if (xcb_connection_has_error(Connection))
-        _exit(1);
-    auto Roots = xcb_setup_roots_iterator(xcb_get_setup(Connection));
-    for (; Screen > 0 && Roots.rem > 1; --Screen)
-        xcb_screen_next(&Roots);
-    TSelectionServer Server(Connection, Roots.data->root);
-    Server.Offer({Data, Size, nullptr});
-    Serve(
-        Connection, Server, [&] { return !Server.Offering(); },
-        TClock::now() + std::chrono::seconds(5));
-    if (!Server.Owns())
-        _exit(1);
-    const char Owned = 1;
-    [[maybe_unused]] const auto Written = write(Ready, &Owned, 1);
-    close(Ready);
-
-    // Until another program owns the clipboard and the last reader has its text.
-    Serve(Connection, Server, [&] { return !Server.Owns() && !Server.Busy(); });
-    _exit(0);
+// Starts the keeper with Socket as its KeeperSocket, in a session of its own (the hang-up of
+// the program's terminal does not reach it), with the signals at their defaults and no other
+// descriptor of the program's. Its standard error is the program's, where its one line on
+// losing the display can be read, unless that is a pipe, whose reader would then wait for the
+// keeper's end too.
+bool Spawn(int Socket) {
+    const std::string Path = KeeperPath();
+    if (Path.empty())
+        return false;
+    posix_spawn_file_actions_t Actions;
+    posix_spawnattr_t Attributes;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawnattr_init(&Attributes);
+    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+    struct stat Err;
+    if (fstat(2, &Err) != 0 || S_ISFIFO(Err.st_mode))
+        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&Actions, Socket, KeeperSocket);
+    posix_spawn_file_actions_addclosefrom_np(&Actions, KeeperSocket + 1);
+    sigset_t Signals;
+    sigemptyset(&Signals);
+    posix_spawnattr_setsigmask(&Attributes, &Signals);
+    sigfillset(&Signals);
+    posix_spawnattr_setsigdefault(&Attributes, &Signals);
+    posix_spawnattr_setflags(&Attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* const Argv[] = {const_cast<char*>("lorem-filler-keeper"), nullptr};
+    pid_t Keeper = -1;
+    const bool Started =
+        posix_spawn(&Keeper, Path.c_str(), &Actions, &Attributes, Argv, environ) == 0;
+    posix_spawnattr_destroy(&Attributes);
+    posix_spawn_file_actions_destroy(&Actions);
+    return Started;
 }
 
 } // namespace
 
-bool KeepClipboardInChild(const char* Data, std::size_t Size) {
-    int Pipe[2];
-    if (pipe2(Pipe, O_CLOEXEC) != 0)
+TClipboardKeeper::~TClipboardKeeper() {
+    if (FSocket >= 0)
+        close(FSocket);
+}
+
+bool TClipboardKeeper::Start(const TSelectionServer::TText* Text) {
+    int Pair[2];
+    // Above the keeper's number, so that placing it there clears its close-on-exec.
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, Pair) != 0)
         return false;
-    const pid_t Keeper = fork();
-    if (Keeper == 0) {
-        close(Pipe[0]);
-        Keep(Data, Size, Pipe[1]);
+    const int Theirs = fcntl(Pair[1], F_DUPFD_CLOEXEC, KeeperSocket + 1);
+    close(Pair[1]);
+    FSocket = Pair[0];
+    if (Theirs < 0)
+        return false;
+    const bool Started = Spawn(Theirs);
+    close(Theirs);
+    if (!Started)
+        return false;
+    std::vector<int> Fds;
+    bool Sent = false;
+    try {
+        TKeeperOffer Offer{Text ? 1u : 0u, Text ? Share(*Text, Fds) : TKeeperText{0, 0}};
+        Sent = SendWithFiles(FSocket, &Offer, sizeof Offer, Fds);
+    } catch (...) {
+        // No memory for a file of a short text: the keeper is not told anything, and ends.
     }
-    close(Pipe[1]);
-    char Owned = 0;
-    pollfd Fd{Pipe[0], POLLIN, 0};
-    const bool Kept = Keeper > 0 && poll(&Fd, 1, ReadyMs) > 0 && read(Pipe[0], &Owned, 1) == 1;
-    close(Pipe[0]);
-    return Kept;
+    CloseAll(Fds);
+    return Sent;
+}
+
+TClipboardKeeper::TAnswer TClipboardKeeper::Answer() {
+    char Owns = 0;
+    const ssize_t Got = recv(FSocket, &Owns, 1, MSG_DONTWAIT);
+    if (Got < 0 && (errno == EAGAIN || errno == EINTR))
+        return TAnswer::None;
+    if (Got != 1)
+        return TAnswer::Failed;
+    return Owns == 1 ? TAnswer::Owns : TAnswer::DoesNotOwn;
+}
+
+void TClipboardKeeper::PassTransfers(const std::vector<TSelectionServer::TRunning>& Transfers) {
+    std::vector<TKeeperTransfer> Message;
+    std::vector<int> Fds;
+    try {
+        Message.reserve(Transfers.size());
+        Fds.reserve(Transfers.size());
+        for (const auto& T : Transfers) {
+            if (Message.size() == KeeperMaxTransfers)
+                break;
+            const TKeeperText Text = Share(T.Text, Fds);
+            Message.push_back({T.Requestor, T.Property, T.Type, T.Sent, Text});
+        }
+    } catch (...) {
+        // Those that could be shared go on.
+    }
+    if (!Message.empty())
+        SendWithFiles(FSocket, Message.data(), Message.size() * sizeof(TKeeperTransfer), Fds);
+    CloseAll(Fds);
+    close(FSocket);
+    FSocket = -1;
 }

@@ -3,9 +3,32 @@
 // Inside the Qt widget set only: the clipboard's text kept for other programs after the
 // program has ended, as the system the program was first written for keeps it.
 
-#include <cstddef>
+#include "SelectionServer.h"
 
-// Starts a process that takes the CLIPBOARD selection over with the Size bytes at Data and
-// serves it until another program takes it or the X server goes away. The process is a copy of
-// this one, so the bytes are shared with it, not copied. True once it owns the selection.
-bool KeepClipboardInChild(const char* Data, std::size_t Size);
+#include <vector>
+
+// The process that keeps the clipboard: lorem-filler-keeper, a program of its own started
+// afresh (never a copy of this threaded process), which maps the text's memory file rather than
+// copying the text. It serves until another program takes the clipboard and its last reader has
+// the text, or the X server goes away.
+class TClipboardKeeper {
+public:
+    TClipboardKeeper() = default;
+    ~TClipboardKeeper();
+    TClipboardKeeper(const TClipboardKeeper&) = delete;
+    TClipboardKeeper& operator=(const TClipboardKeeper&) = delete;
+
+    // Starts the keeper with Text to take the selection with, or with none to only finish
+    // transfers; false when it could not be started.
+    bool Start(const TSelectionServer::TText* Text);
+    // Readable once the keeper has answered.
+    int Socket() const { return FSocket; }
+    enum class TAnswer { None, Owns, DoesNotOwn, Failed };
+    // What the keeper answered, if it has: whether it took the selection, or that it ended.
+    TAnswer Answer();
+    // The keeper goes on with Transfers; this is the last it is told.
+    void PassTransfers(const std::vector<TSelectionServer::TRunning>& Transfers);
+
+private:
+    int FSocket = -1;
+};

@@ -1,6 +1,7 @@
 #include "QtWidgetSet.h"
 
 #include "Clipboard.h"
+#include "EndSignals.h"
 #include "ProgramIcon.h"
 #include "QtButtons.h"
 #include "QtDisplay.h"
@@ -8,6 +9,7 @@
 #include "QtForm.h"
 #include "QtSpin.h"
 #include "QtStdCtrls.h"
+#include "SharedText.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -41,7 +43,11 @@ QAccessibleInterface* RoleAccessible(const QString&, QObject* Object) {
 
 } // namespace
 
-TQtWidgetSet::TQtWidgetSet() = default;
+// Long texts live in memory that the clipboard's keeper maps after the program's end.
+TQtWidgetSet::TQtWidgetSet() {
+    String::SetAllocator(AllocateSharedText);
+}
+
 TQtWidgetSet::~TQtWidgetSet() = default;
 
 std::unique_ptr<TWSForm> TQtWidgetSet::CreateForm(TWSControlEvents& Events) {
@@ -114,7 +120,15 @@ void TQtWidgetSet::SetTitle(const String& Title) {
 }
 
 void TQtWidgetSet::Run() {
-    QApplication::exec();
+    {
+        // A signal to end closes the windows as the close box does, which ends the loop as Exit
+        // does: the window goes at once, and the clipboard is handed over the same way.
+        TEndSignals Signals([] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        });
+        QApplication::exec();
+    }
     KeepClipboardAfterExit();
 }
 

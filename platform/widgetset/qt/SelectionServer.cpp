@@ -359,3 +359,31 @@ bool TSelectionServer::IsTextTarget(xcb_atom_t Target) const {
 std::uint32_t TSelectionServer::ClientOf(xcb_window_t Window) const {
     return Window & ~FIdMask;
 }
+
+std::vector<TSelectionServer::TRunning> TSelectionServer::GiveUpTransfers() {
+    std::vector<TRunning> Running;
+    for (const TTransfer& T : FTransfers)
+        Running.push_back({T.Requestor, T.Property, T.Type, T.Text, T.Sent});
+    while (!FTransfers.empty())
+        End(FTransfers.begin(), true);
+    xcb_flush(FConnection);
+    return Running;
+}
+
+bool TSelectionServer::TakeOverTransfer(TRunning Transfer) {
+    FTransfers.reserve(FTransfers.size() + 1);
+    // Watched first: a deletion after the look below comes as an event, one before it shows.
+    if (!Watch(Transfer.Requestor))
+        return false;
+    const auto Piece = Take(
+        xcb_get_property_reply(FConnection,
+                               xcb_get_property(FConnection, 0, Transfer.Requestor,
+                                                Transfer.Property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                               nullptr));
+    FTransfers.push_back({Transfer.Requestor, Transfer.Property, Transfer.Type,
+                          std::move(Transfer.Text), Transfer.Sent, TClock::now() + Patience});
+    if (!Piece || Piece->type == XCB_NONE)
+        NextPiece(std::prev(FTransfers.end()));
+    xcb_flush(FConnection);
+    return true;
+}

@@ -53,6 +53,21 @@ public:
     // Ends the transfers whose reader has taken no piece for a while.
     void Expire(TClock::time_point Now);
 
+    // A transfer in pieces as another process can go on with it: the bytes from Sent on are
+    // still to go, each piece once the reader has deleted the one before.
+    struct TRunning {
+        xcb_window_t Requestor;
+        xcb_atom_t Property;
+        xcb_atom_t Type;
+        TText Text;
+        std::size_t Sent;
+    };
+    // The transfers still running, which this server leaves from now on.
+    std::vector<TRunning> GiveUpTransfers();
+    // Goes on with a transfer that another process ran, sending the next piece at once when the
+    // reader has deleted the last one already. False when the reader's window is gone.
+    bool TakeOverTransfer(TRunning Transfer);
+
 private:
     struct TTransfer {
         xcb_window_t Requestor;

@@ -1,0 +1,62 @@
+#include "KeeperProtocol.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t MaxFds = KeeperMaxTransfers;
+
+union TControl {
+    char Bytes[CMSG_SPACE(sizeof(int) * MaxFds)];
+    cmsghdr Align;
+};
+
+} // namespace
+
+bool SendWithFiles(int Socket, const void* Data, std::size_t Size, const std::vector<int>& Fds) {
+    if (Fds.size() > MaxFds)
+        return false;
+    iovec Part{const_cast<void*>(Data), Size};
+    msghdr Message{};
+    Message.msg_iov = &Part;
+    Message.msg_iovlen = 1;
+    TControl Control{};
+    if (!Fds.empty()) {
+        Message.msg_control = Control.Bytes;
+        Message.msg_controllen = CMSG_SPACE(sizeof(int) * Fds.size());
+        cmsghdr* Header = CMSG_FIRSTHDR(&Message);
+        Header->cmsg_level = SOL_SOCKET;
+        Header->cmsg_type = SCM_RIGHTS;
+        Header->cmsg_len = CMSG_LEN(sizeof(int) * Fds.size());
+        std::memcpy(CMSG_DATA(Header), Fds.data(), sizeof(int) * Fds.size());
+    }
+    return sendmsg(Socket, &Message, MSG_NOSIGNAL) == long(Size);
+}
+
+long ReceiveWithFiles(int Socket, void* Data, std::size_t Size, std::vector<int>& Fds,
+                      int TimeoutMs) {
+    pollfd Ready{Socket, POLLIN, 0};
+    if (poll(&Ready, 1, TimeoutMs) <= 0)
+        return -1;
+    iovec Part{Data, Size};
+    msghdr Message{};
+    Message.msg_iov = &Part;
+    Message.msg_iovlen = 1;
+    TControl Control{};
+    Message.msg_control = Control.Bytes;
+    Message.msg_controllen = sizeof Control.Bytes;
+    const long Got = recvmsg(Socket, &Message, MSG_CMSG_CLOEXEC);
+    for (cmsghdr* Header = CMSG_FIRSTHDR(&Message); Got >= 0 && Header;
+         Header = CMSG_NXTHDR(&Message, Header))
+        if (Header->cmsg_level == SOL_SOCKET && Header->cmsg_type == SCM_RIGHTS) {
+            const std::size_t Count = (Header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            const std::size_t First = Fds.size();
+            Fds.resize(First + Count);
+            std::memcpy(Fds.data() + First, CMSG_DATA(Header), Count * sizeof(int));
+        }
+    return Got;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the program and the process that keeps its clipboard (lorem-filler-keeper) tell each
+// other, over a socket pair that the keeper finds as descriptor KeeperSocket. Every text that is
+// not empty comes as a memory file that travels with its message (SCM_RIGHTS), in the order of
+// the texts, and is mapped, not copied.
+//
+// 1. The program: a TKeeperOffer, with the file of its text if it offers one.
+// 2. The keeper: one byte, 1 if it took the selection, 0 if not.
+// 3. The program: a TKeeperTransfer for each transfer still running, with one file each, all in
+//    one message; then it closes its end.
+
+#include <cstdint>
+
+constexpr int KeeperSocket = 3;
+// The most transfers one message carries (a selection server runs no more at a time).
+constexpr int KeeperMaxTransfers = 64;
+
+struct TKeeperText {
+    std::uint64_t Offset; // in the memory file
+    std::uint64_t Size;
+};
+
+struct TKeeperOffer {
+    std::uint32_t Offer; // 1: take the selection with the text; 0: only finish the transfers
+    TKeeperText Text;
+};
+
+struct TKeeperTransfer {
+    std::uint32_t Requestor, Property, Type;
+    std::uint64_t Sent;
+    TKeeperText Text;
+};
+
+#include <cstddef>
+#include <vector>
+
+// Sends Size bytes at Data with the descriptors Fds as one message; false if it did not go.
+bool SendWithFiles(int Socket, const void* Data, std::size_t Size, const std::vector<int>& Fds);
+// Receives one message of at most Size bytes into Data, waiting up to TimeoutMs; its length (0
+// at the end of the stream, -1 on an error or time-out). The descriptors that came with it are
+// added to Fds, close-on-exec.
+long ReceiveWithFiles(int Socket, void* Data, std::size_t Size, std::vector<int>& Fds,
+                      int TimeoutMs);

@@ -1,0 +1,23 @@
+#pragma once
+
+// Inside the Qt widget set only: long texts in memory that another process can map, so that the
+// process keeping the clipboard after the program has ended shares the text rather than copying
+// it. Each text lives in a memory file of its own (memfd), which a descriptor hands on.
+
+#include <cstddef>
+#include <memory>
+
+// String's allocator: a memory file for Length characters from a length worth sharing on; nothing
+// below it, or where no memory file can be made (the heap then takes the string).
+std::shared_ptr<char> AllocateSharedText(std::size_t Length);
+
+// A descriptor of a memory file that holds Size bytes at Offset.
+struct TSharedBytes {
+    int Fd = -1; // the caller's to close; -1 where none could be made
+    std::size_t Offset = 0;
+};
+
+// The memory file that holds the Size bytes at Data, which Keep keeps alive: the one they were
+// allocated in, or a new one with a copy of them where they live elsewhere (a short text).
+TSharedBytes ShareBytes(const char* Data, std::size_t Size,
+                        const std::shared_ptr<const void>& Keep);
