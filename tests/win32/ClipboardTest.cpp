@@ -86,8 +86,14 @@ TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
     // a large text when memory is short. They are never read.
     const String Huge = String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()),
                                       std::size_t(1) << 50);
-    OfferClipboardText(Huge);
-    EXPECT_EQ(ReadText(), std::nullopt);
+    if (UnderWine()) {
+        // Wine's clipboard refuses it before any copy is tried.
+        EXPECT_THROW(OfferClipboardText(Huge), std::runtime_error);
+        EXPECT_EQ(ReadText(), "before");
+    } else {
+        OfferClipboardText(Huge);
+        EXPECT_EQ(ReadText(), std::nullopt);
+    }
 
     OfferClipboardText("after.");
     EXPECT_EQ(ReadText(), "after.");
