@@ -5,6 +5,27 @@
 #include "WinApi.h"
 
 #include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view Blanks = " \t";
+
+// The program a registered command names: after leading blanks, what stands between a quote
+// and the next, or else everything up to the first blank. Empty where the quote is not
+// closed. The switches after it are not passed on.
+std::string_view RegisteredProgram(std::string_view Command) {
+    const auto Start = Command.find_first_not_of(Blanks);
+    if (Start == std::string_view::npos)
+        return {};
+    Command.remove_prefix(Start);
+    if (Command.front() != '"')
+        return Command.substr(0, Command.find_first_of(Blanks));
+    const auto Close = Command.find('"', 1);
+    return Close == std::string_view::npos ? std::string_view() : Command.substr(1, Close - 1);
+}
+
+} // namespace
 
 bool OpenURLInBrowser(const String& URL) {
     String Command;
@@ -20,15 +41,11 @@ bool OpenURLInBrowser(const String& URL) {
     if (Command.IsEmpty())
         return false;
 
-    // The program is what stands between the first two double quotes; the switches
-    // after it are not passed on.
-    std::string_view Path = Command.View();
-    if (const auto First = Path.find('"'); First != std::string_view::npos)
-        Path.remove_prefix(First + 1);
-    const auto Second = Path.find('"');
-    Path = Second == std::string_view::npos ? std::string_view() : Path.substr(0, Second);
-
-    ShellExecuteA(nullptr, "open", std::string(Path).c_str(), URL.ToStdString().c_str(), nullptr,
-                  SW_SHOW);
+    // Only an absolute path to an existing file is started: a bare or relative name would be
+    // looked up in the current folder or the PATH, which need not hold the registered program.
+    const std::string Program(RegisteredProgram(Command.View()));
+    if (!SystemIsAbsoluteFile(Program.c_str()))
+        return true;
+    ShellExecuteA(nullptr, "open", Program.c_str(), URL.ToStdString().c_str(), nullptr, SW_SHOW);
     return true;
 }

@@ -2,9 +2,10 @@
 
 #include "String.h"
 
-// Opens URL in the program registered for opening HTML files: the path between the
-// first two double quotes of HKEY_CLASSES_ROOT "\htmlfile\shell\open\command" is started
-// with URL as its parameters. False when no command could be read, and nothing was
-// started; True otherwise, whether or not the start succeeded. Registry errors
-// (ERegistryException) reach the caller.
+// Opens URL in the program registered for opening HTML files, HKEY_CLASSES_ROOT
+// "\htmlfile\shell\open\command": the program that command names (after leading blanks,
+// between a quote and the next, or else up to the first blank) is started with URL as its
+// parameters, and only where it is an absolute path to an existing file. False when no
+// command could be read, and nothing was started; True otherwise, whether or not a program
+// was started. Registry errors (ERegistryException) reach the caller.
 bool OpenURLInBrowser(const String& URL);

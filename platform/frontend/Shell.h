@@ -40,3 +40,8 @@ void SetShellStartHandler(TShellStartHandler Handler);
 // The operating system's start of a program, from its backend (os/), as ShellStart says.
 TShellResult SystemShellStart(TShellWindow Owner, const char* Operation, const char* File,
                               const char* Parameters, const char* Directory, int ShowCmd);
+
+// Whether Path is an absolute path, in the system's form, to a file that exists (not a
+// folder); from the backend (os/). A program named so is started without a lookup in the
+// current folder or the PATH.
+bool SystemIsAbsoluteFile(const char* Path);

@@ -262,18 +262,35 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"CloseBox", 500, [](WineProgram& T) { T.ClickCloseBox(); }}),
     [](const testing::TestParamInfo<EndingCase>& Info) { return std::string(Info.param.Name); });
 
-// The largest amount, then Exit: Wine cannot take a clipboard block that large from the
-// program (it used to end the program with "partial write" as the text was rendered at exit),
-// so the text is not kept, but the program still ends well.
-TEST_F(WineProgram, ExitAfterTheLargestAmountEndsWithStatusZero) {
-    ClipboardTakenOverBy([&] {
-        TypeAmount(2147483647);
-        Key({"alt+g"});
-    });
+// The largest amount: Wine's clipboard cannot take a block that large (Wine used to end the
+// program with "partial write" as the text was rendered), so the text is shown, the copy step
+// fails with the error box, and the clipboard keeps another client's text, which readers
+// still get after Exit, which ends the program with status 0.
+TEST_F(WineProgram, TheLargestAmountShowsTheErrorBoxAndLeavesTheClipboardAsItWas) {
+    OfferClipboard("before");
+    const std::string Empty = Picture(TextDisplay);
+    TypeAmount(2147483647);
+    Key({"alt+g"});
+    ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 2; }, 120s))
+        << "no error box";
+    Snapshot("error-box");
+    const auto Windows = VisibleProgramWindows();
+    const std::string Box = Windows[0] == Window() ? Windows[1] : Windows[0];
+    EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler\n");
+    EXPECT_EQ(ReadClipboard(), "before");
+    EXPECT_EQ(ReadClipboard("UTF8_STRING"), "before");
+
+    Key({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 1; }))
+        << "the error box stayed";
+    EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Empty; }))
+        << "the text is not shown";
+    EXPECT_EQ(ReadClipboard(), "before");
     Click(At::Exit);
     const auto Status = Program().WaitFor(60s);
     ASSERT_TRUE(Status.has_value()) << "still running";
     EXPECT_EQ(*Status, 0) << ProgramOutput();
+    EXPECT_EQ(ReadClipboard(), "before");
 }
 
 // Visit on the about view: the HTML files' open command of a fresh Wine prefix is Wine's

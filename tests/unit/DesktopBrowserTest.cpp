@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <unistd.h>
 
 // GIO reads the desktop's applications once per process, so every scenario here runs in
 // a forked child; this process itself never asks GIO anything.
@@ -42,8 +43,10 @@ public:
         FDefaults += Type + "=" + Id + "\n";
         WriteTextFile(Root() + "/config/mimeapps.list", "[Default Applications]\n" + FDefaults);
     }
-    // In the child, before anything asks GIO.
+    // In the child, before anything asks GIO; the desktop's root is the current folder.
     void Enter() const {
+        if (chdir(Root().c_str()) != 0)
+            std::abort();
         setenv("XDG_CONFIG_HOME", (Root() + "/config").c_str(), 1);
         setenv("XDG_CONFIG_DIRS", (Root() + "/config-dirs").c_str(), 1);
         setenv("XDG_DATA_HOME", (Root() + "/data").c_str(), 1);
@@ -210,6 +213,59 @@ INSTANTIATE_TEST_SUITE_P(
                           D.SetDefault("text/html", "viewer.desktop");
                       }}),
     [](const auto& Info) { return std::string(Info.param.Title); });
+
+struct CurrentFolderCase {
+    const char* Title;
+    const char* Program; // as Exec names it
+    const char* Path;    // PATH, {} for the system's; nullptr: unset
+    friend void PrintTo(const CurrentFolderCase& Case, std::ostream* Out) { *Out << Case.Title; }
+};
+
+class DesktopProgramInTheCurrentFolder : public testing::TestWithParam<CurrentFolderCase> {};
+
+// Where Exec names its program by a relative path, or by a name that only a PATH entry
+// meaning the current folder finds (empty, ".", or GLib's default when PATH is unset), the
+// program would be the one in whatever folder we run in: it is never presented.
+TEST_P(DesktopProgramInTheCurrentFolder, OpensNothing) {
+    const CurrentFolderCase& Case = GetParam();
+    TXdgDesktop Desktop;
+    for (const char* Program : {"browser.sh", "bin/browser.sh"})
+        WriteTextFile(Desktop.Root() + "/" + Program, "#!/bin/sh\n", true);
+    Desktop.AddEntry("lorem-browser.desktop", std::string(Case.Program) + " %u");
+    Desktop.SetDefault("text/html", "lorem-browser.desktop");
+    std::string Path;
+    if (Case.Path) {
+        Path = Case.Path;
+        const auto At = Path.find("{}");
+        if (At != std::string::npos)
+            Path.replace(At, 2, std::getenv("PATH"));
+    }
+    const auto Seen = RunInChild([&] {
+        Desktop.Enter();
+        if (Case.Path)
+            setenv("PATH", Path.c_str(), 1);
+        else
+            unsetenv("PATH");
+        int Starts = 0;
+        SetShellStartHandler([&](TShellWindow, const char*, const char*, const char*, const char*,
+                                 int) { return ++Starts, TShellResult(42); });
+        const std::string Command = ReadHtmlCommand();
+        const bool Result = OpenURLInBrowser(URL);
+        return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);
+    });
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(*Seen, "<absent> result=0 starts=0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DesktopProgramInTheCurrentFolder,
+                         testing::Values(CurrentFolderCase{"RelativePath", "bin/browser.sh", "{}"},
+                                         CurrentFolderCase{"DotRelativePath", "./browser.sh", "{}"},
+                                         CurrentFolderCase{"DotOnPath", "browser.sh", ".:{}"},
+                                         CurrentFolderCase{"RelativeFolderOnPath", "browser.sh",
+                                                           "{}:bin/../"},
+                                         CurrentFolderCase{"EmptyEntryOnPath", "browser.sh", "{}:"},
+                                         CurrentFolderCase{"PathUnset", "browser.sh", nullptr}),
+                         [](const auto& Info) { return std::string(Info.param.Title); });
 
 struct ChoiceCase {
     const char* Title;

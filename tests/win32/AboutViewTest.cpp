@@ -240,26 +240,51 @@ std::string RecorderPath() {
 struct VisitCase {
     const char* What;
     DWORD Type;          // REG_NONE: no open command at all
-    const char* Command; // %s: the stand-in's path
+    const char* Command; // {B}: the browser's absolute path, {D}: its folder's
     bool Started;
     const char* Box; // nullptr: no error box
+    friend void PrintTo(const VisitCase& Case, std::ostream* Out) { *Out << Case.What; }
 };
 
+// Copies of the stand-in: the browser, at an absolute path, and in the current folder the
+// programs that a command naming no absolute path would reach there ("%1.exe" for a quoted
+// "%1"); each writes down its path, so the record says which one ran.
 class VisitTest : public AboutViewTest, public testing::WithParamInterface<VisitCase> {
 protected:
     void SetUp() override {
-        char Dir[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, Dir);
-        FRecord = std::string(Dir) + "lorem-visit-" + std::to_string(GetCurrentProcessId());
+        char Temp[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, Temp);
+        FDir = std::string(Temp) + "lorem-visit-" + std::to_string(GetCurrentProcessId());
+        FRecord = FDir + "\\record";
+        for (const char* Folder : {"", "\\bin", "\\current"})
+            CreateDirectoryA((FDir + Folder).c_str(), nullptr);
+        for (const std::string& Copy :
+             {Browser(), FDir + "\\current\\%1.exe", FDir + "\\current\\browser.exe"})
+            ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), Copy.c_str(), FALSE)) << Copy;
         std::remove(FRecord.c_str());
+        GetCurrentDirectoryA(MAX_PATH, FBefore);
+        SetCurrentDirectoryA((FDir + "\\current").c_str());
         SetEnvironmentVariableA("LOREM_RECORD_ARGUMENTS", FRecord.c_str());
         AboutViewTest::SetUp();
     }
     void TearDown() override {
         AboutViewTest::TearDown();
-        std::remove(FRecord.c_str());
+        SetCurrentDirectoryA(FBefore);
+        for (const std::string& File :
+             {Browser(), FDir + "\\current\\%1.exe", FDir + "\\current\\browser.exe", FRecord})
+            DeleteFileA(File.c_str());
+        for (const char* Folder : {"\\bin", "\\current", ""})
+            RemoveDirectoryA((FDir + Folder).c_str());
     }
-    // The arguments the stand-in was started with, one per line; none while it was not.
+    std::string Browser() const { return FDir + "\\bin\\browser.exe"; }
+    std::string Expand(std::string Command) const {
+        for (const auto& [Token, Text] : {std::pair{"{B}", Browser()}, std::pair{"{D}", FDir}})
+            for (auto At = Command.find(Token); At != std::string::npos; At = Command.find(Token))
+                Command.replace(At, 3, Text);
+        return Command;
+    }
+    // The path of the stand-in that was started and the arguments it was given, one per
+    // line; none while none was started.
     std::optional<std::string> Recorded() const {
         std::ifstream In(FRecord, std::ios::binary);
         if (!In)
@@ -268,19 +293,16 @@ protected:
     }
 
     TSavedCommand FSaved;
-    std::string FRecord;
+    std::string FDir, FRecord;
+    char FBefore[MAX_PATH] = {};
 };
 
 TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
     const VisitCase& Case = GetParam();
     RegDeleteTreeA(HKEY_CLASSES_ROOT, CommandKey);
-    if (Case.Type != REG_NONE) {
-        std::string Command(Case.Command);
-        if (const auto At = Command.find("%s"); At != std::string::npos)
-            Command.replace(At, 2, RecorderPath());
-        TSavedCommand::Set(Case.Type,
-                           Command + (Case.Type == REG_DWORD ? "" : std::string(1, '\0')));
-    }
+    if (Case.Type != REG_NONE)
+        TSavedCommand::Set(Case.Type, Expand(Case.Command) +
+                                          (Case.Type == REG_DWORD ? "" : std::string(1, '\0')));
     std::vector<String> Boxes;
     Application->OnShowMessageBox = [&](const String&, const String& Text) {
         Boxes.push_back(Text);
@@ -292,7 +314,7 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
     if (Case.Started) {
         ASSERT_TRUE(PumpUntil([&] { return Recorded().has_value(); }));
         // The home page, as the one argument; the switches stored after the path stay behind.
-        EXPECT_EQ(Recorded(), "https://www.example.org/\n");
+        EXPECT_EQ(Recorded(), Browser() + "\nhttps://www.example.org/\n");
     } else {
         PumpFor(40);
         EXPECT_EQ(Recorded(), std::nullopt);
@@ -308,8 +330,18 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, VisitTest,
-    testing::Values(VisitCase{"QuotedPath", REG_SZ, "\"%s\" -osint -url \"%1\"", true, nullptr},
-                    VisitCase{"Expandable", REG_EXPAND_SZ, "\"%s\" \"%1\"", true, nullptr},
+    testing::Values(VisitCase{"QuotedWithPlaceholder", REG_SZ, "\"{B}\" \"%1\"", true, nullptr},
+                    VisitCase{"QuotedWithSwitches", REG_SZ, "\"{B}\" -osint -url \"%1\"", true,
+                              nullptr},
+                    VisitCase{"Expandable", REG_EXPAND_SZ, "\"{B}\" \"%1\"", true, nullptr},
+                    VisitCase{"UnquotedWithQuotedPlaceholder", REG_SZ, "{B} \"%1\"", true, nullptr},
+                    VisitCase{"UnquotedWithPlaceholder", REG_SZ, "{B} %1", true, nullptr},
+                    VisitCase{"UnquotedAlone", REG_SZ, "{B}", true, nullptr},
+                    VisitCase{"LeadingBlanks", REG_SZ, "  \"{B}\" %1", true, nullptr},
+                    VisitCase{"RelativeName", REG_SZ, "browser.exe \"%1\"", false, nullptr},
+                    VisitCase{"MissingFile", REG_SZ, "\"{D}\\gone.exe\" \"%1\"", false, nullptr},
+                    VisitCase{"UnclosedQuote", REG_SZ, "\"{B} %1", false, nullptr},
+                    VisitCase{"Empty", REG_SZ, "", false, nullptr},
                     VisitCase{"NoKey", REG_NONE, "", false, nullptr},
                     VisitCase{"WrongType", REG_DWORD, "1234", false, "Invalid data type for ''"}),
     [](const auto& Info) { return std::string(Info.param.What); });

@@ -30,6 +30,10 @@ template <class TChar> std::optional<std::basic_string<TChar>> ReadClipboard(UIN
     return Result;
 }
 
+inline bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 inline std::optional<std::string> ReadText() {
     return ReadClipboard<char>(CF_TEXT);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <future>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -14,6 +16,23 @@ namespace {
 
 String Fill(int Length) {
     return GenerateFillText(SourceText, Length);
+}
+
+// The length of the clipboard's plain text with its closing NUL where it is all Fill; 0 when
+// it has no text, or other characters.
+std::size_t ReadClipboardSize(char Fill) {
+    if (!OpenClipboard(nullptr))
+        return 0;
+    std::size_t Size = 0;
+    if (HANDLE Data = GetClipboardData(CF_TEXT)) {
+        const std::string_view Block(static_cast<const char*>(GlobalLock(Data)), GlobalSize(Data));
+        const auto End = Block.find('\0');
+        if (End != Block.npos && Block.substr(0, End).find_first_not_of(Fill) == Block.npos)
+            Size = End + 1;
+        GlobalUnlock(Data);
+    }
+    CloseClipboard();
+    return Size;
 }
 
 // Each case starts with another program's text on the clipboard.
@@ -67,45 +86,89 @@ TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
     // a large text when memory is short. They are never read.
     const String Huge = String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()),
                                       std::size_t(1) << 50);
-    OfferClipboardText(Huge);
-    EXPECT_EQ(ReadText(), std::nullopt);
+    if (UnderWine()) {
+        // Wine's clipboard refuses it before any copy is tried.
+        EXPECT_THROW(OfferClipboardText(Huge), std::runtime_error);
+        EXPECT_EQ(ReadText(), "before");
+    } else {
+        OfferClipboardText(Huge);
+        EXPECT_EQ(ReadText(), std::nullopt);
+    }
 
     OfferClipboardText("after.");
     EXPECT_EQ(ReadText(), "after.");
 }
 
-bool UnderWine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// The largest amount, asked for by a reader and rendered at exit. Wine hands a clipboard block
-// to its server in one write, which Linux cuts short above 2,147,479,552 bytes, and Wine then
-// ends the program ("partial write"): there the text is not put on the clipboard, as when
-// there is no memory for its copy, and the program goes on. Windows takes it whole.
-TEST_F(ClipboardTest, TheLargestTextNeverEndsTheProgram) {
-    const std::size_t Size = 2147483647;
-    // Committed pages read as zeros without being touched.
+// A text of Size bytes in committed pages, which read as zeros without being touched.
+String ZeroText(std::size_t Size) {
     auto* Bytes =
         static_cast<char*>(VirtualAlloc(nullptr, Size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(Bytes, nullptr);
-    const String Largest = String::Adopt(
+    if (!Bytes)
+        throw std::bad_alloc();
+    return String::Adopt(
         String::Storage(Bytes,
                         [](const char* P) { VirtualFree(const_cast<char*>(P), 0, MEM_RELEASE); }),
         Size);
-    OfferClipboardText(Largest);
-    const auto Read = ReadText();
-    if (UnderWine())
-        EXPECT_EQ(Read, std::nullopt);
-    else
-        EXPECT_EQ(Read ? Read->size() : 0, Size);
+}
 
-    OfferClipboardText(Largest);
-    KeepClipboardAfterExit();
-    if (UnderWine())
-        EXPECT_EQ(ReadText(), std::nullopt);
-
+// Wine hands a clipboard block to its server in one write, which Linux cuts short above
+// 2,147,479,552 bytes, and Wine then ends the program ("partial write"). There a text too
+// large for that is refused at once, from the largest amount down to the first that leaves
+// room for the request around the block, and the clipboard stays as it was. Windows takes
+// the largest whole.
+TEST_F(ClipboardTest, ATextTooLargeForWinesClipboardIsRefusedWithTheClipboardAsItWas) {
+    if (!UnderWine()) {
+        const String Largest = ZeroText(2147483647);
+        std::memset(const_cast<char*>(Largest.Data()), 'x', Largest.Length());
+        OfferClipboardText(Largest);
+        EXPECT_EQ(ReadClipboardSize('x'), Largest.Length() + 1);
+        return;
+    }
+    for (const std::size_t Size : {std::size_t(2147483647), std::size_t(2147414016)}) {
+        SCOPED_TRACE(Size);
+        try {
+            OfferClipboardText(ZeroText(Size));
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& Error) {
+            EXPECT_STREQ(Error.what(), "The text is too large for the clipboard");
+        }
+        EXPECT_EQ(GetClipboardOwner(), Other.Window());
+        EXPECT_EQ(ReadText(), "before");
+        KeepClipboardAfterExit();
+        EXPECT_EQ(ReadText(), "before");
+    }
     OfferClipboardText("after.");
     EXPECT_EQ(ReadText(), "after.");
+}
+
+// Just below Wine's bound: the largest text that Wine's clipboard takes, rendered when a
+// reader asks for it and again at exit, the program going on. Its pages are left untouched
+// but for its first and last characters, so that the reader's block shows where it ends.
+TEST_F(ClipboardTest, TheLargestTextWinesClipboardTakesIsRenderedWhole) {
+    const std::size_t Size = 2147414015;
+    const String Text = ZeroText(Size);
+    char* Chars = const_cast<char*>(Text.Data());
+    Chars[0] = Chars[Size - 1] = 'x';
+    const auto Read = [] {
+        std::string Seen;
+        if (!OpenClipboard(nullptr))
+            return Seen;
+        if (HANDLE Data = GetClipboardData(CF_TEXT)) {
+            const auto* Block = static_cast<const char*>(GlobalLock(Data));
+            const std::size_t Length = GlobalSize(Data);
+            Seen = std::to_string(Length);
+            if (Length == Size + 1)
+                Seen += std::string(" ") + Block[0] + Block[Size - 1] + char('0' + Block[Size]);
+            GlobalUnlock(Data);
+        }
+        CloseClipboard();
+        return Seen;
+    };
+    OfferClipboardText(Text);
+    EXPECT_EQ(Read(), std::to_string(Size + 1) + " xx0");
+    OfferClipboardText(Text);
+    KeepClipboardAfterExit();
+    EXPECT_EQ(Read(), std::to_string(Size + 1) + " xx0");
 }
 
 TEST_F(ClipboardTest, ClipboardHeldOpenElsewhereRaisesAnErrorAndStaysAsItWas) {

@@ -488,10 +488,14 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
 }
 
-// The largest amount, with the memory for it: the text is shown, and the clipboard is offered
-// it without a copy. (Wine ends a program that puts a block of 2 GiB or more on the clipboard,
-// so the text must not be rendered until another program asks for it.)
+// The largest amount, with the memory for it: the text is shown, and Windows's clipboard is
+// offered it without a copy. (Wine ends a program that puts a block of 2 GiB or more on the
+// clipboard, so the text must not be rendered until another program asks for it.) Wine's
+// clipboard cannot take it at all: there the copy step fails with the error box, and the
+// clipboard keeps another program's text.
 TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
+    TOtherProgram Other;
+    Other.Copy("before");
     std::vector<String> Boxes;
     Application->OnShowMessageBox = [&](const String&, const String& Text) {
         Boxes.push_back(Text);
@@ -499,16 +503,25 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     Form->edtAmount->SetValue(2147483647);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     Pump();
-    if (!Boxes.empty()) {
+    if (Boxes == std::vector<String>{"Out of memory."}) {
         // A machine without the memory shows the error box.
-        EXPECT_EQ(Boxes, std::vector<String>{"Out of memory."});
         EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 0);
     } else {
         EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 2147483647);
         EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
-        // One text: the two memos', their windows' and the clipboard's offer.
-        EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 5);
+        if (UnderWine()) {
+            EXPECT_EQ(Boxes, std::vector<String>{"The text is too large for the clipboard."});
+            EXPECT_EQ(GetClipboardOwner(), Other.Window());
+            EXPECT_EQ(ReadText(), "before");
+            // One text: the two memos' and their windows'.
+            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 4);
+        } else {
+            EXPECT_TRUE(Boxes.empty());
+            // One text: the two memos', their windows' and the clipboard's offer.
+            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 5);
+        }
     }
+    EXPECT_EQ(Screen->Cursor(), crDefault);
     Form->edtAmount->SetValue(500);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     EXPECT_TRUE(ReadText() == Fill(500).View());

@@ -1,5 +1,6 @@
-// A stand-in for a browser: writes the arguments it was started with, one per line, to the
-// file that LOREM_RECORD_ARGUMENTS names, and ends. The file appears whole or not at all.
+// A stand-in for a browser: writes its own path and then the arguments it was started with,
+// one per line, to the file that LOREM_RECORD_ARGUMENTS names, and ends. The file appears
+// whole or not at all.
 
 #include <windows.h>
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     FILE* Out = std::fopen(Written.c_str(), "wb");
     if (!Out)
         return 1;
+    char Self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, Self, MAX_PATH);
+    std::fprintf(Out, "%s\n", Self);
     for (int I = 1; I < argc; ++I)
         std::fprintf(Out, "%s\n", argv[I]);
     std::fclose(Out);

@@ -208,12 +208,14 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
     EXPECT_TRUE(AboutViewShown());
 }
 
+// Only an existing file is started; /bin/sh stands in for the browser, whose start is
+// recorded, not made.
 INSTANTIATE_TEST_SUITE_P(Registry, VisitTest,
                          testing::Values(VisitCase{"QuotedPath",
                                                    {TRegistryValue::Present, rdString,
-                                                    "\"/opt/web/browser\" -osint -url \"%1\""},
+                                                    "\"/bin/sh\" -osint -url \"%1\""},
                                                    true,
-                                                   "/opt/web/browser",
+                                                   "/bin/sh",
                                                    nullptr},
                                          VisitCase{"NoKey", {}, false, nullptr, nullptr},
                                          VisitCase{"WrongType",

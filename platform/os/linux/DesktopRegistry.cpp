@@ -2,7 +2,9 @@
 
 #include "Gio.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -21,14 +23,10 @@ bool SameText(std::string_view A, std::string_view B) {
 struct UnrefAppInfo {
     void operator()(GAppInfo* P) const { Gio()->ObjectUnref(P); }
 };
-struct FreeChars {
-    void operator()(gchar* P) const { g_free(P); }
-};
 struct FreeArgv {
     void operator()(gchar** P) const { g_strfreev(P); }
 };
 using AppInfoPtr = std::unique_ptr<GAppInfo, UnrefAppInfo>;
-using CharsPtr = std::unique_ptr<gchar, FreeChars>;
 using ArgvPtr = std::unique_ptr<gchar*, FreeArgv>;
 
 // An argument of a desktop entry's Exec line without its field codes; false when the
@@ -98,6 +96,32 @@ AppInfoPtr DesktopWebProgram(const TGio& G) {
     return nullptr;
 }
 
+bool IsProgram(const std::string& Path) {
+    return g_file_test(Path.c_str(), G_FILE_TEST_IS_EXECUTABLE) &&
+           !g_file_test(Path.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+// The absolute path of the program an Exec line names: the path itself, or a bare name
+// found in a folder of PATH, as GIO finds it, except through a relative path or a PATH entry
+// that is empty or relative (GLib's default PATH has "."): those would find the program in
+// whatever folder we run in. Empty when there is none.
+std::string ProgramPath(const char* Name) {
+    if (std::strchr(Name, '/'))
+        return g_path_is_absolute(Name) && IsProgram(Name) ? Name : std::string();
+    const char* Path = g_getenv("PATH");
+    std::string_view Rest = Path ? Path : "/bin:/usr/bin";
+    while (!Rest.empty()) {
+        const std::string Folder(Rest.substr(0, Rest.find(':')));
+        Rest.remove_prefix(std::min(Rest.size(), Folder.size() + 1));
+        if (!g_path_is_absolute(Folder.c_str()))
+            continue;
+        const std::string Candidate = Folder + "/" + Name;
+        if (IsProgram(Candidate))
+            return Candidate;
+    }
+    return {};
+}
+
 // The desktop's program for web pages in the key's form; empty when it has none. Asked
 // at every opening of the key.
 std::string DesktopHtmlOpenCommand() {
@@ -114,15 +138,12 @@ std::string DesktopHtmlOpenCommand() {
         return {};
     const ArgvPtr Argv(RawArgv);
 
-    const CharsPtr Program(g_find_program_in_path(Argv.get()[0]));
-    if (!Program)
-        return {};
-    const std::string_view Path(Program.get());
-    // The reader takes the path between the first two double quotes.
-    if (Path.find('"') != std::string_view::npos || !g_path_is_absolute(Program.get()))
+    const std::string Path = ProgramPath(Argv.get()[0]);
+    // The reader takes a quoted path up to the next quote.
+    if (Path.empty() || Path.find('"') != std::string::npos)
         return {};
 
-    std::string Command = "\"" + std::string(Path) + "\"";
+    std::string Command = "\"" + Path + "\"";
     std::string Arg;
     for (gchar** P = Argv.get() + 1; *P; ++P)
         if (StripFieldCodes(*P, Arg))

@@ -1,6 +1,7 @@
 #include "Win32Clipboard.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -67,13 +68,10 @@ bool FitsTheClipboard(std::size_t Bytes) {
 }
 
 // Puts a copy of the held text, NUL-terminated, on the open clipboard; from then on the
-// clipboard answers for it and the reference is let go. Without memory for the copy, or
-// where the system cannot take a block that large, nothing is put, and the reader finds no
-// text.
+// clipboard answers for it and the reference is let go. Without memory for the copy nothing
+// is put, and the reader finds no text.
 void RenderText() {
     const std::size_t Length = Offer.Text.Length();
-    if (!FitsTheClipboard(Length + 1))
-        return;
     HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE, Length + 1);
     if (!Block)
         return;
@@ -111,6 +109,9 @@ void RenderAllFormats() {
 void OfferClipboardText(const String& Text, HWND Owner) {
     if (Text.IsEmpty())
         return;
+    // Refused before the clipboard is opened, which leaves it as it was.
+    if (!FitsTheClipboard(Text.Length() + 1))
+        throw std::runtime_error("The text is too large for the clipboard");
     HWND Window = Owner ? Owner : OwnWindow();
     if (!OpenClipboardFor(Window))
         RaiseError(GetLastError(), "Cannot open clipboard");

@@ -12,7 +12,9 @@
 // the characters are copied only when a program asks for them (delayed rendering). Owner is
 // the window whose procedure passes messages to HandleClipboardMessage; without one, a
 // hidden window of this unit's own owns the clipboard. An empty text leaves the clipboard
-// as it was. Raises std::system_error when the clipboard cannot be had.
+// as it was. Raises std::system_error when the clipboard cannot be had, and
+// std::runtime_error, with the clipboard as it was, for a text larger than the system's
+// clipboard takes (Wine's takes up to 2,147,414,015 characters).
 void OfferClipboardText(const String& Text, HWND Owner = nullptr);
 
 // Copies the text still held onto the clipboard, so that it stays when the program ends.
