@@ -1,11 +1,13 @@
 #include "ClipboardReader.h"
 #include "FillText.h"
+#include "LargestAmount.h"
 #include "SourceText.h"
 #include "Win32Clipboard.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -66,7 +68,7 @@ TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
     // More characters than an address space holds, so that copying them fails as it does for
     // a large text when memory is short. They are never read.
     const String Huge = String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()),
-                                      std::size_t(1) << 50);
+                                      std::numeric_limits<std::size_t>::max() - 1);
     OfferClipboardText(Huge);
     EXPECT_EQ(ReadText(), std::nullopt);
 
@@ -81,9 +83,11 @@ bool UnderWine() {
 // The largest amount, asked for by a reader and rendered at exit. Wine hands a clipboard block
 // to its server in one write, which Linux cuts short above 2,147,479,552 bytes, and Wine then
 // ends the program ("partial write"): there the text is not put on the clipboard, as when
-// there is no memory for its copy, and the program goes on. Windows takes it whole.
+// there is no memory for its copy, and the program goes on. Windows takes it whole. The
+// 32-bit program's largest text leaves no room in its address space for a copy as large: the
+// copy's memory is refused for real, and the reader finds no text either.
 TEST_F(ClipboardTest, TheLargestTextNeverEndsTheProgram) {
-    const std::size_t Size = 2147483647;
+    const std::size_t Size = LargestAmountHeld;
     // Committed pages read as zeros without being touched.
     auto* Bytes =
         static_cast<char*>(VirtualAlloc(nullptr, Size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
@@ -92,17 +96,19 @@ TEST_F(ClipboardTest, TheLargestTextNeverEndsTheProgram) {
         String::Storage(Bytes,
                         [](const char* P) { VirtualFree(const_cast<char*>(P), 0, MEM_RELEASE); }),
         Size);
+    const bool NoCopy = UnderWine() || ProgramIs32Bit;
     OfferClipboardText(Largest);
     const auto Read = ReadText();
-    if (UnderWine())
+    if (NoCopy)
         EXPECT_EQ(Read, std::nullopt);
     else
         EXPECT_EQ(Read ? Read->size() : 0, Size);
 
     OfferClipboardText(Largest);
     KeepClipboardAfterExit();
-    if (UnderWine())
+    if (NoCopy) {
         EXPECT_EQ(ReadText(), std::nullopt);
+    }
 
     OfferClipboardText("after.");
     EXPECT_EQ(ReadText(), "after.");
