@@ -1,6 +1,7 @@
 // lorem-filler.exe, the Windows program, under Wine on the test's desktop: its window as
 // openbox and other X clients see it, driven with real input, its text read by xclip, and
 // Visit reaching a browser on the Linux side through Wine's HTML-file open command.
+#include "LargestAmount.h"
 #include "ProgramPoints.h"
 #include "SameText.h"
 #include "SpinEditCases.h"
@@ -264,10 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The largest amount, then Exit: Wine cannot take a clipboard block that large from the
 // program (it used to end the program with "partial write" as the text was rendered at exit),
-// so the text is not kept, but the program still ends well.
+// so the text is not kept, but the program still ends well. The 32-bit program's largest
+// leaves no room for the copy rendered at exit, with the same end.
 TEST_F(WineProgram, ExitAfterTheLargestAmountEndsWithStatusZero) {
     ClipboardTakenOverBy([&] {
-        TypeAmount(2147483647);
+        TypeAmount(WindowsBuildIs32Bit() ? LargestAmountOf32BitProgram : 2147483647);
         Key({"alt+g"});
     });
     Click(At::Exit);
