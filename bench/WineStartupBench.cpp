@@ -3,7 +3,9 @@
 // (Xvfb) with openbox. Beside it, in the same run and started the same way, a bare Win32
 // window with one button (bench/win32/BareWindow.cpp), the measure of what Wine itself takes.
 //
-// Both come from the Windows build tree (LOREM_WINDOWS_BUILD). The session is a Windows
+// Each build's program is timed beside its own bare window: the 32-bit ones from the tree that
+// LOREM_WINDOWS_BUILD names (preset windows32), the 64-bit ones from LOREM_WINDOWS64_BUILD's
+// (preset windows), each where it is built. The session is a Windows
 // session as a user has one: a Wine prefix of the benchmark's own, made afresh, its one
 // wineserver kept running, and Wine's desktop process; each program is started once before
 // the measured starts, so that neither Wine's setup of the prefix nor the first loading of its
@@ -25,8 +27,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string Program = LOREM_WINDOWS_BUILD "/app/lorem-filler.exe";
-const std::string BareWindow = LOREM_WINDOWS_BUILD "/bench/win32/bare_window.exe";
+// A Windows build's program and its bare window.
+struct TBuild {
+    const char *Name, *Preset;
+    std::string Program, BareWindow;
+};
+TBuild Build(const char* Name, const char* Preset, const std::string& Tree) {
+    return {Name, Preset, Tree + "/app/lorem-filler.exe", Tree + "/bench/win32/bare_window.exe"};
+}
+const TBuild Builds[] = {Build("win32", "windows32", LOREM_WINDOWS_BUILD),
+                         Build("win64", "windows", LOREM_WINDOWS64_BUILD)};
 
 // The Wine session on the benchmark's X server.
 class TWineSession {
@@ -77,35 +87,44 @@ RunResult TWineSession::WineRun(const std::string& Command, std::chrono::millise
 
 std::unique_ptr<TWineSession> Session;
 
-void BM_WineStartToMapped(benchmark::State& State) {
-    StartToMapped(State, Session->Desktop, {"wine", Program}, {"wine", BareWindow},
+void BM_WineStartToMapped(benchmark::State& State, const TBuild& Of) {
+    StartToMapped(State, Session->Desktop, {"wine", Of.Program}, {"wine", Of.BareWindow},
                   Session->WineEnv);
 }
 
 } // namespace
 
-BENCHMARK(BM_WineStartToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (const std::string& Exe : {Program, BareWindow})
-        if (!fs::exists(Exe)) {
+    std::vector<const TBuild*> Present;
+    for (const TBuild& Of : Builds) {
+        if (fs::exists(Of.Program) && fs::exists(Of.BareWindow))
+            Present.push_back(&Of);
+        else
             std::fprintf(stderr,
-                         "wine_startup_bench: %s is not there; build it with: cmake --preset "
-                         "windows -DLOREM_BUILD_BENCH=ON && cmake --build --preset windows\n",
-                         Exe.c_str());
-            return 1;
-        }
+                         "wine_startup_bench: no %s build at %s; build it with: cmake --preset "
+                         "%s -DLOREM_BUILD_BENCH=ON && cmake --build --preset %s\n",
+                         Of.Name, Of.Program.c_str(), Of.Preset, Of.Preset);
+    }
+    if (Present.empty())
+        return 1;
     try {
         Session = std::make_unique<TWineSession>();
         // Wine's first start of each program loads and maps its libraries for the first time.
-        for (const std::string& Exe : {Program, BareWindow})
-            Session->Desktop.Start({"wine", Exe}, Session->WineEnv);
+        for (const TBuild* Of : Present)
+            for (const std::string& Exe : {Of->Program, Of->BareWindow})
+                Session->Desktop.Start({"wine", Exe}, Session->WineEnv);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "wine_startup_bench: %s\n", E.what());
         Session.reset();
         return 1;
     }
+    for (const TBuild* Of : Present)
+        benchmark::RegisterBenchmark((std::string("BM_WineStartToMapped/") + Of->Name).c_str(),
+                                     BM_WineStartToMapped, *Of)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(3.0);
     benchmark::RunSpecifiedBenchmarks();
     Session.reset();
     benchmark::Shutdown();

@@ -13,19 +13,31 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
 if(WIN32)
-  # lorem-filler-<version>-win64.zip holds the program as installed (bin/lorem-filler.exe);
-  # lorem-filler-<version>-win64.exe installs it to Program Files\Lorem Filler, with a Start
-  # menu entry and an uninstaller that Add/Remove Programs lists.
+  # lorem-filler-<version>-win64.zip (win32 for the 32-bit program) holds the program as
+  # installed (bin/lorem-filler.exe); lorem-filler-<version>-win64.exe installs it to
+  # Program Files\Lorem Filler, with a Start menu entry and an uninstaller that Add/Remove
+  # Programs lists.
   set(CPACK_GENERATOR ZIP NSIS)
-  set(LOREM_WINDOWS_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(LOREM_WINDOWS_ARCH win64)
+    # A 64-bit installer for the 64-bit program: it runs where the program runs, without
+    # the 32-bit subsystem, and writes to the 64-bit registry. makensis gives $PROGRAMFILES64
+    # its meaning before it reads the Target below, after which it means the 32-bit folder;
+    # $PROGRAMFILES of a 64-bit installer is the 64-bit one.
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES")
+  else()
+    # The 32-bit installer for the 32-bit program: on 64-bit Windows in Program Files (x86),
+    # with its entries in the 32-bit registry, as every 32-bit program has them.
+    set(LOREM_WINDOWS_ARCH win32)
+    set(CPACK_NSIS_DEFINES "Target x86-unicode")
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES32")
+  endif()
+  set(LOREM_WINDOWS_PACKAGE ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${LOREM_WINDOWS_ARCH})
   set(CPACK_PACKAGE_FILE_NAME ${LOREM_WINDOWS_PACKAGE})
   set(CPACK_PACKAGE_INSTALL_DIRECTORY "${LOREM_TITLE}")
   set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${LOREM_TITLE}")
   set(CPACK_PACKAGE_EXECUTABLES lorem-filler "${LOREM_TITLE}")
-  # A 64-bit installer for the 64-bit program: it runs where the program runs, without
-  # the 32-bit subsystem, and writes to the 64-bit registry.
-  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_PACKAGE_NAME "${LOREM_TITLE}")
   set(CPACK_NSIS_DISPLAY_NAME "${LOREM_TITLE}")
   get_property(icon GLOBAL PROPERTY lorem_win32_icon)

@@ -12,6 +12,7 @@
 #include "uF_lorem.h"
 
 #include "FreshWrite.h"
+#include "LargestAmount.h"
 #include "TimingLoop.h"
 #include "Win32MemoWindow.h"
 #include "Win32WidgetSet.h"
@@ -64,6 +65,22 @@ double ClickToReady(TState& State, std::int32_t Amount) {
     return Seconds(Start, End);
 }
 
+// Takes the clipboard from the program, which lets go of the text it offered.
+void EmptyTheClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+// Lets go of the text shown and offered, as the click itself does first: the 32-bit program has
+// room for one largest text only, the fresh write's or the click's.
+void LetGoOfTheText() {
+    frmLorem->mmoLorem->SetText("");
+    frmLorem->mmoTemp->SetText("");
+    EmptyTheClipboard();
+}
+
 // The mean time of the fresh write, in ms, and the click's time over it.
 struct TBaseline {
     double Ms = 0;
@@ -74,6 +91,7 @@ TBaseline BM_ClickToReady(TState& State, std::int32_t Amount) {
     double Baseline = 0, Click = 0;
     while (State.KeepRunning()) {
         State.PauseTiming();
+        LetGoOfTheText();
         try {
             Baseline += FreshWrite(std::size_t(Amount));
         } catch (const std::bad_alloc&) {
@@ -85,14 +103,6 @@ TBaseline BM_ClickToReady(TState& State, std::int32_t Amount) {
     }
     const auto Count = double(std::max<long>(1, State.Iterations()));
     return {Baseline * 1e3 / Count, Baseline > 0 ? Click / Baseline : 0.0};
-}
-
-// Takes the clipboard from the program, which lets go of the text it offered.
-void EmptyTheClipboard() {
-    if (OpenClipboard(nullptr)) {
-        EmptyClipboard();
-        CloseClipboard();
-    }
 }
 
 } // namespace
@@ -109,7 +119,7 @@ int main(int argc, char** argv) {
     std::printf("%-36s %14s %12s\n", "Benchmark", "Time", "Iterations");
     // The presets, then the large amounts.
     for (const std::int32_t Amount :
-         {100, 500, 5000, 10000, 50000, 100000000, 1000000000, 2147483647}) {
+         {100, 500, 5000, 10000, 50000, 100000000, 1000000000, LargestAmountHeld}) {
         const std::string Name = "BM_ClickToReady/" + std::to_string(Amount);
         if (!std::regex_search(Name, Filter))
             continue;

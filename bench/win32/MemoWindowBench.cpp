@@ -4,6 +4,7 @@
 //   memo_window_bench [--benchmark_filter=REGEX]
 
 #include "FillText.h"
+#include "LargestAmount.h"
 #include "SourceText.h"
 #include "TimingLoop.h"
 #include "Win32MemoWindow.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
         {"BM_PageUpAfterJump", BM_PageUpAfterJump},
         {"BM_DragToMiddle", BM_DragToMiddle}};
     std::printf("%-36s %14s %12s\n", "Benchmark", "Time", "Iterations");
-    for (const std::int32_t Amount : {1000000, 100000000, 2147483647}) {
+    for (const std::int32_t Amount : {1000000, 100000000, LargestAmountHeld}) {
         Text = String();
         for (const auto& [Name, Case] : Cases) {
             const std::string Full = Name + ("/" + std::to_string(Amount));

@@ -55,11 +55,23 @@ std::string WineDesktopTest::WindowsProgram(const std::string& InBuild) {
     return std::string(LOREM_WINDOWS_BUILD) + "/" + InBuild;
 }
 
+bool WineDesktopTest::WindowsBuildIs32Bit() {
+    // The PE header's offset at 0x3c, and after its signature the machine: 0x14c for x86.
+    std::ifstream Exe(WindowsProgram("app/lorem-filler.exe"), std::ios::binary);
+    std::uint32_t Header = 0;
+    std::uint16_t Machine = 0;
+    Exe.seekg(0x3c);
+    Exe.read(reinterpret_cast<char*>(&Header), sizeof Header);
+    Exe.seekg(Header + 4);
+    Exe.read(reinterpret_cast<char*>(&Machine), sizeof Machine);
+    return Exe && Machine == 0x14c;
+}
+
 void WineDesktopTest::SetUp() {
     if (!fs::exists(WindowsProgram("CMakeCache.txt"))) {
         const std::string Why = "the Windows build is not there (" LOREM_WINDOWS_BUILD
-                                "); make it with: cmake --preset windows -DLOREM_BUILD_TESTS=ON "
-                                "&& cmake --build --preset windows";
+                                "); make it with: cmake --preset windows32 -DLOREM_BUILD_TESTS=ON "
+                                "&& cmake --build --preset windows32";
         if (std::getenv("LOREM_REQUIRE_WINDOWS_BUILD"))
             FAIL() << Why;
         GTEST_SKIP() << Why;

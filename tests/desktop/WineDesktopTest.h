@@ -19,6 +19,8 @@ protected:
 public:
     // The path of a program in the Windows build tree, such as "tests/win32/clipboard_offer.exe".
     static std::string WindowsProgram(const std::string& InBuild);
+    // Whether the Windows build is the 32-bit one (its lorem-filler.exe a PE32 program).
+    static bool WindowsBuildIs32Bit();
     const std::string& Prefix() const { return FPrefix; }
 
     // Starts Exe with Args and waits until its top-level window named WindowName is on

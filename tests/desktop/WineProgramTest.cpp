@@ -1,6 +1,7 @@
 // lorem-filler.exe, the Windows program, under Wine on the test's desktop: its window as
 // openbox and other X clients see it, driven with real input, its text read by xclip, and
 // Visit reaching a browser on the Linux side through Wine's HTML-file open command.
+#include "LargestAmount.h"
 #include "ProgramPoints.h"
 #include "SameText.h"
 #include "SpinEditCases.h"
@@ -262,10 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"CloseBox", 500, [](WineProgram& T) { T.ClickCloseBox(); }}),
     [](const testing::TestParamInfo<EndingCase>& Info) { return std::string(Info.param.Name); });
 
-// The largest amount: Wine's clipboard cannot take a block that large (Wine used to end the
-// program with "partial write" as the text was rendered), so the text is shown, the copy step
-// fails with the error box, and the clipboard keeps another client's text, which readers
-// still get after Exit, which ends the program with status 0.
+// An amount the program cannot put on the clipboard: the 64-bit program's largest is too large
+// for Wine's clipboard (Wine used to end the program with "partial write" as the text was
+// rendered), so the text is shown and the copy step fails with the error box; the 32-bit
+// program has no room for it at all ("Out of memory."), and shows nothing. Either way the
+// clipboard keeps another client's text, which readers still get after Exit, which ends the
+// program with status 0.
 TEST_F(WineProgram, TheLargestAmountShowsTheErrorBoxAndLeavesTheClipboardAsItWas) {
     OfferClipboard("before");
     const std::string Empty = Picture(TextDisplay);
@@ -276,16 +279,38 @@ TEST_F(WineProgram, TheLargestAmountShowsTheErrorBoxAndLeavesTheClipboardAsItWas
     Snapshot("error-box");
     const auto Windows = VisibleProgramWindows();
     const std::string Box = Windows[0] == Window() ? Windows[1] : Windows[0];
-    EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler\n");
+    EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler
+");
     EXPECT_EQ(ReadClipboard(), "before");
     EXPECT_EQ(ReadClipboard("UTF8_STRING"), "before");
 
     Key({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 1; }))
+    ASSERT_TRUE(WaitUntil([&] {
+        return VisibleProgramWindows().size() == 1; }))
         << "the error box stayed";
-    EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Empty; }))
-        << "the text is not shown";
+    if (WindowsBuildIs32Bit())
+        EXPECT_EQ(Picture(TextDisplay), Empty) << "a text is shown";
+    else
+        EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) {
+        return P != Empty; }))
+            << "the text is not shown";
     EXPECT_EQ(ReadClipboard(), "before");
+    Click(At::Exit);
+    const auto Status = Program().WaitFor(60s);
+    ASSERT_TRUE(Status.has_value()) << "still running";
+    EXPECT_EQ(*Status, 0) << ProgramOutput();
+    EXPECT_EQ(ReadClipboard(), "before");
+}
+
+// The 32-bit program's largest amount fits, but leaves no room for the copy rendered at exit:
+// the text is not kept, and the program still ends well.
+TEST_F(WineProgram, ExitAfterTheLargestAmountThatFitsEndsWithStatusZero) {
+    if (!WindowsBuildIs32Bit())
+        GTEST_SKIP() << "the 64-bit program has room for every amount";
+    ClipboardTakenOverBy([&] {
+        TypeAmount(LargestAmountOf32BitProgram);
+        Key({"alt+g"});
+    });
     Click(At::Exit);
     const auto Status = Program().WaitFor(60s);
     ASSERT_TRUE(Status.has_value()) << "still running";

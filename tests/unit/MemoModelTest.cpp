@@ -2,6 +2,7 @@
 // that a view of C x R pixels (plus the margins) holds lines of C characters, R of them.
 
 #include "MemoModel.h"
+#include "LargestAmount.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +300,9 @@ TEST_P(MemoModelBarMapping, IsMonotonicAndMapsEndsToEnds) {
     EXPECT_EQ(TMemoModel::FromBar(TMemoModel::ToBar(Size, Size), Size), Size);
     const TMemoPos Stride = std::max<TMemoPos>(1, Size / 9973);
     int Before = 0;
-    for (TMemoPos Offset = 0; Offset <= Size; Offset += Stride) {
+    // Counted wider than a position, which the last step takes past the largest.
+    for (long long Next = 0; Next <= Size; Next += Stride) {
+        const auto Offset = TMemoPos(Next);
         const int Bar = TMemoModel::ToBar(Offset, Size);
         ASSERT_GE(Bar, Before) << Offset;
         // Back from the bar lands at or just before the offset.
@@ -312,8 +315,13 @@ TEST_P(MemoModelBarMapping, IsMonotonicAndMapsEndsToEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MemoModelBarMapping,
                          testing::Values(BarCase{0}, BarCase{1}, BarCase{100000},
-                                         BarCase{2147483647}, BarCase{2147483648},
-                                         BarCase{TMemoPos(1) << 33}, BarCase{TMemoPos(1) << 40}));
+                                         BarCase{2147483647}));
+#if PTRDIFF_MAX > INT_MAX
+// Texts larger than a 32-bit program's positions go.
+INSTANTIATE_TEST_SUITE_P(LargeSizes, MemoModelBarMapping,
+                         testing::Values(BarCase{TMemoPos(2147483648)}, BarCase{TMemoPos(1) << 33},
+                                         BarCase{TMemoPos(1) << 40}));
+#endif
 
 // The largest text the program makes, as untouched memory: only the pages read are mapped in.
 class TSparseText {
@@ -356,13 +364,13 @@ private:
 };
 
 TEST(MemoModel, TheScrollBarSpansTheLargestText) {
-    const TSparseText Text(2147483647);
+    const TSparseText Text(LargestAmountHeld);
     ASSERT_TRUE(Text.Ok());
     TMemoModel Model = MakeModel(Text.View(), 40, 10);
     const TMemoScrollBar Top = Model.VerticalBar();
     EXPECT_EQ(Top.Value, 0);
-    EXPECT_LT(Top.Max, INT_MAX);
-    EXPECT_GT(Top.Max, INT_MAX - 20 * 41);
+    EXPECT_LT(Top.Max, LargestAmountHeld);
+    EXPECT_GT(Top.Max, LargestAmountHeld - 20 * 41);
     EXPECT_GE(Top.Page, 10 * 20);
     EXPECT_EQ(Top.Step, std::max(1, Top.Page / 10));
 

@@ -1,5 +1,6 @@
 #include "ClipboardReader.h"
 #include "FillText.h"
+#include "LargestAmount.h"
 #include "SourceText.h"
 #include "Win32Clipboard.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <future>
+#include <limits>
 #include <new>
 #include <string>
 #include <system_error>
@@ -85,7 +87,7 @@ TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
     // More characters than an address space holds, so that copying them fails as it does for
     // a large text when memory is short. They are never read.
     const String Huge = String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()),
-                                      std::size_t(1) << 50);
+                                      std::numeric_limits<std::size_t>::max() - 1);
     if (UnderWine()) {
         // Wine's clipboard refuses it before any copy is tried.
         EXPECT_THROW(OfferClipboardText(Huge), std::runtime_error);
@@ -118,6 +120,8 @@ String ZeroText(std::size_t Size) {
 // the largest whole.
 TEST_F(ClipboardTest, ATextTooLargeForWinesClipboardIsRefusedWithTheClipboardAsItWas) {
     if (!UnderWine()) {
+        if (ProgramIs32Bit)
+            GTEST_SKIP() << "the 32-bit program has no room for the largest text";
         const String Largest = ZeroText(2147483647);
         std::memset(const_cast<char*>(Largest.Data()), 'x', Largest.Length());
         OfferClipboardText(Largest);
@@ -126,8 +130,12 @@ TEST_F(ClipboardTest, ATextTooLargeForWinesClipboardIsRefusedWithTheClipboardAsI
     }
     for (const std::size_t Size : {std::size_t(2147483647), std::size_t(2147414016)}) {
         SCOPED_TRACE(Size);
+        // Refused before a character is read: a string of that length over one character, which
+        // the 32-bit program has the room for too.
+        const String TooLarge =
+            String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()), Size);
         try {
-            OfferClipboardText(ZeroText(Size));
+            OfferClipboardText(TooLarge);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& Error) {
             EXPECT_STREQ(Error.what(), "The text is too large for the clipboard");
@@ -145,6 +153,8 @@ TEST_F(ClipboardTest, ATextTooLargeForWinesClipboardIsRefusedWithTheClipboardAsI
 // reader asks for it and again at exit, the program going on. Its pages are left untouched
 // but for its first and last characters, so that the reader's block shows where it ends.
 TEST_F(ClipboardTest, TheLargestTextWinesClipboardTakesIsRenderedWhole) {
+    if (ProgramIs32Bit)
+        GTEST_SKIP() << "the 32-bit program has no room for a text this large";
     const std::size_t Size = 2147414015;
     const String Text = ZeroText(Size);
     char* Chars = const_cast<char*>(Text.Data());
@@ -169,6 +179,23 @@ TEST_F(ClipboardTest, TheLargestTextWinesClipboardTakesIsRenderedWhole) {
     OfferClipboardText(Text);
     KeepClipboardAfterExit();
     EXPECT_EQ(Read(), std::to_string(Size + 1) + " xx0");
+}
+
+// The 32-bit program's largest text leaves no room in its address space for a copy as large:
+// the copy's memory is refused for real, whether a reader asks for it or it is rendered at
+// exit, the reader finds no text rather than a part of it, and the program goes on.
+TEST_F(ClipboardTest, TheLargestTextOfThe32BitProgramLeavesNoReaderAPart) {
+    if (!ProgramIs32Bit)
+        GTEST_SKIP() << "the 64-bit program has room for the copy";
+    const String Largest = ZeroText(LargestAmountHeld);
+    OfferClipboardText(Largest);
+    EXPECT_EQ(ReadText(), std::nullopt);
+    OfferClipboardText(Largest);
+    KeepClipboardAfterExit();
+    EXPECT_EQ(ReadText(), std::nullopt);
+
+    OfferClipboardText("after.");
+    EXPECT_EQ(ReadText(), "after.");
 }
 
 TEST_F(ClipboardTest, ClipboardHeldOpenElsewhereRaisesAnErrorAndStaysAsItWas) {

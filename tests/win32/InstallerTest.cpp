@@ -32,10 +32,21 @@ std::wstring Folder(int Id) {
     return Path;
 }
 
+// The installer of each architecture installs as that architecture's programs are installed:
+// the 32-bit one on 64-bit Windows under Program Files (x86), its entries in the 32-bit view of
+// the registry; the 64-bit one under Program Files, in the 64-bit view.
+#ifdef _WIN64
+const int ProgramFiles = CSIDL_PROGRAM_FILES;
+const REGSAM RegistryView = KEY_WOW64_64KEY, OtherRegistryView = KEY_WOW64_32KEY;
+#else
+const int ProgramFiles = CSIDL_PROGRAM_FILESX86;
+const REGSAM RegistryView = KEY_WOW64_32KEY, OtherRegistryView = KEY_WOW64_64KEY;
+#endif
+
 // Where the installer puts the program by default, and its Start menu folder (for all users,
 // as the installer runs with the administrator's rights).
 std::wstring InstallDir() {
-    return Folder(CSIDL_PROGRAM_FILES) + L"\\Lorem Filler";
+    return Folder(ProgramFiles) + L"\\Lorem Filler";
 }
 std::wstring InstalledProgram() {
     return InstallDir() + L"\\bin\\lorem-filler.exe";
@@ -48,9 +59,9 @@ bool Exists(const std::wstring& Path) {
     return GetFileAttributesW(Path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool KeyExists(const wchar_t* Key) {
+bool KeyExists(const wchar_t* Key, REGSAM View = RegistryView) {
     HKEY Handle = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Key, 0, KEY_READ, &Handle) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Key, 0, KEY_READ | View, &Handle) != ERROR_SUCCESS)
         return false;
     RegCloseKey(Handle);
     return true;
@@ -58,10 +69,15 @@ bool KeyExists(const wchar_t* Key) {
 
 // A string of the program's entry in Add/Remove Programs.
 std::optional<std::wstring> UninstallValue(const wchar_t* Name) {
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, UninstallKey, 0, KEY_READ | RegistryView, &Key) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
     wchar_t Data[1024] = {};
     DWORD Size = sizeof Data;
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, UninstallKey, Name, RRF_RT_REG_SZ, nullptr, Data, &Size) !=
-        ERROR_SUCCESS)
+    const LSTATUS Status = RegGetValueW(Key, nullptr, Name, RRF_RT_REG_SZ, nullptr, Data, &Size);
+    RegCloseKey(Key);
+    if (Status != ERROR_SUCCESS)
         return std::nullopt;
     return Data;
 }
@@ -153,6 +169,9 @@ TEST_F(InstallerTest, InstallsToProgramFilesWithAStartMenuEntryAndAnUninstaller)
     EXPECT_EQ(UninstallValue(L"UninstallString"), L"\"" + Uninstaller + L"\"");
     EXPECT_EQ(UninstallValue(L"DisplayIcon"), InstalledProgram());
     EXPECT_EQ(UninstallValue(L"URLInfoAbout"), L"https://www.example.org/");
+    // Nothing where the other architecture's programs go.
+    EXPECT_FALSE(KeyExists(UninstallKey, OtherRegistryView));
+    EXPECT_FALSE(KeyExists(VendorKey, OtherRegistryView));
 }
 
 TEST_F(InstallerTest, InstalledProgramShowsItsWindowAndEndsOnExit) {

@@ -1,6 +1,7 @@
 #include "Win32WindowTest.h"
 
 #include "FillText.h"
+#include "LargestAmount.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
 
@@ -500,16 +501,17 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     Application->OnShowMessageBox = [&](const String&, const String& Text) {
         Boxes.push_back(Text);
     };
-    Form->edtAmount->SetValue(2147483647);
+    Form->edtAmount->SetValue(LargestAmountHeld);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     Pump();
-    if (Boxes == std::vector<String>{"Out of memory."}) {
+    if (Boxes == std::vector<String>{"Out of memory."} && !ProgramIs32Bit) {
         // A machine without the memory shows the error box.
         EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 0);
     } else {
-        EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 2147483647);
+        EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), LargestAmountHeld);
         EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
-        if (UnderWine()) {
+        // The 32-bit program's largest is within what Wine's clipboard takes.
+        if (UnderWine() && !ProgramIs32Bit) {
             EXPECT_EQ(Boxes, std::vector<String>{"The text is too large for the clipboard."});
             EXPECT_EQ(GetClipboardOwner(), Other.Window());
             EXPECT_EQ(ReadText(), "before");
@@ -525,6 +527,32 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     Form->edtAmount->SetValue(500);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     EXPECT_TRUE(ReadText() == Fill(500).View());
+}
+
+// Amounts the 32-bit program has no room for in its address space: the real allocation fails,
+// and the user sees what any failed Generate shows.
+TEST_F(MainWindowTest, AnAmountWithoutRoomShowsOutOfMemoryAndTheProgramCarriesOn) {
+    if (!ProgramIs32Bit)
+        GTEST_SKIP() << "the 64-bit program has room for every amount";
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    for (const std::int32_t Amount : AmountsWithoutRoom) {
+        SCOPED_TRACE(Amount);
+        std::vector<String> Boxes;
+        Application->OnShowMessageBox = [&](const String&, const String& Text) {
+            Boxes.push_back(Text);
+            EXPECT_EQ(Screen->Cursor(), crDefault);
+        };
+        Form->edtAmount->SetValue(Amount);
+        SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+        EXPECT_EQ(Boxes, std::vector<String>{"Out of memory."});
+        EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
+        EXPECT_EQ(TextOf(W(Form->mmoTemp)), "");
+        EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+        EXPECT_TRUE(ReadText() == Fill(500).View());
+    }
+    Form->edtAmount->SetValue(LargestAmountHeld);
+    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), LargestAmountHeld);
 }
 
 // The hourglass is the whole application's while it is set: every window of the program
@@ -719,7 +747,7 @@ TEST_F(MainWindowTest, ACopyThatFailsShowsTheErrorBoxAndTheProgramCarriesOn) {
     HANDLE Release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE Holder = CreateThread(
         nullptr, 0,
-        [](void* Events) -> DWORD {
+        [](void* Events) WINAPI -> DWORD {
             auto* Handles = static_cast<HANDLE*>(Events);
             OpenClipboard(nullptr);
             SetEvent(Handles[0]);
@@ -796,10 +824,11 @@ TEST_F(MainWindowTest, ExitAndTheCloseBoxEndTheMessageLoop) {
         // Should the loop not end, a timer ends it and the test fails.
         static bool TimedOut;
         TimedOut = false;
-        const UINT_PTR Timer = SetTimer(nullptr, 0, 20'000, [](HWND, UINT, UINT_PTR, DWORD) {
-            TimedOut = true;
-            PostQuitMessage(0);
-        });
+        const UINT_PTR Timer =
+            SetTimer(nullptr, 0, 20'000, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK {
+                TimedOut = true;
+                PostQuitMessage(0);
+            });
         WidgetSet().Run();
         KillTimer(nullptr, Timer);
         EXPECT_FALSE(TimedOut);

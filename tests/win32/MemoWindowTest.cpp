@@ -3,6 +3,7 @@
 
 #include "ClipboardReader.h"
 #include "FillText.h"
+#include "LargestAmount.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
 
@@ -455,11 +456,11 @@ String SparseText(std::size_t Size) {
 }
 
 TEST_F(MemoWindowTest, TheLargestTextScrollsOverA32BitBar) {
-    SetText(SparseText(2'147'483'647));
-    ASSERT_EQ(Size(), 2'147'483'647);
+    SetText(SparseText(LargestAmountHeld));
+    ASSERT_EQ(Size(), LargestAmountHeld);
     const SCROLLINFO Top = VerticalBar();
     EXPECT_EQ(Top.nPos, 0);
-    EXPECT_GT(BarEnd(Top), 2'147'483'647 - 2000);
+    EXPECT_GT(BarEnd(Top), LargestAmountHeld - 2000);
     DragThumb(Handle(), 0.5);
     EXPECT_GT(Memo->TopOffset(), Size() / 4);
     EXPECT_LT(Memo->TopOffset(), Size() / 4 * 3);

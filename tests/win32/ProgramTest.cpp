@@ -3,6 +3,7 @@
 
 #include "ClipboardReader.h"
 #include "FillText.h"
+#include "LargestAmount.h"
 #include "ProgramWindow.h"
 #include "SourceText.h"
 
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -53,6 +56,108 @@ TEST_F(ProgramTest, GeneratesOntoTheClipboardWhereTheTextStaysAfterExit) {
     EXPECT_TRUE(ReadText() == Expected.View());
     EXPECT_EQ(Exit(), 0u);
     EXPECT_TRUE(ReadText() == Expected.View());
+}
+
+// The program's memos and the length of each one's text, in the order of their windows.
+std::vector<LRESULT> MemoLengths(HWND Top) {
+    std::vector<LRESULT> Lengths;
+    EnumChildWindows(
+        Top,
+        [](HWND Child, LPARAM Data) CALLBACK -> BOOL {
+            wchar_t Class[64] = {};
+            GetClassNameW(Child, Class, 64);
+            if (std::wstring_view(Class) == L"LoremFillerMemo")
+                reinterpret_cast<std::vector<LRESULT>*>(Data)->push_back(
+                    SendMessageW(Child, WM_GETTEXTLENGTH, 0, 0));
+            return TRUE;
+        },
+        LPARAM(&Lengths));
+    return Lengths;
+}
+
+// The error box the program shows, as another program sees it.
+struct TErrorBox {
+    HWND Window = nullptr;
+    std::string Caption, Text;
+};
+
+TErrorBox ErrorBoxOf(const PROCESS_INFORMATION& Process, HWND Owner) {
+    TErrorBox Box;
+    for (HWND Window = FindWindowW(L"#32770", nullptr); Window;
+         Window = FindWindowExW(nullptr, Window, L"#32770", nullptr)) {
+        DWORD Id = 0;
+        GetWindowThreadProcessId(Window, &Id);
+        if (Id == Process.dwProcessId && IsWindowVisible(Window) &&
+            GetWindow(Window, GW_OWNER) == Owner) {
+            Box.Window = Window;
+            Box.Caption = TextOf(Window);
+            // Its message is the static control that is not the icon.
+            EnumChildWindows(
+                Window,
+                [](HWND Child, LPARAM Data) CALLBACK -> BOOL {
+                    wchar_t Class[32] = {};
+                    GetClassNameW(Child, Class, 32);
+                    auto& Text = *reinterpret_cast<std::string*>(Data);
+                    if (std::wstring_view(Class) == L"Static" &&
+                        (GetWindowLongPtrW(Child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON &&
+                        Text.empty())
+                        Text = TextOf(Child);
+                    return TRUE;
+                },
+                LPARAM(&Box.Text));
+        }
+    }
+    return Box;
+}
+
+// An amount typed into the program's amount field, then Generate clicked as a user clicks it.
+// Returns once the program answers again: after Generate, or with its error box up.
+void GenerateFromOutside(HWND Window, std::int32_t Amount) {
+    SetWindowTextW(Descendant(Window, L"Edit", "500"), std::to_wstring(Amount).c_str());
+    PostMessageW(Descendant(Window, L"Button", "&Generate and Copy to Clipboard"), BM_CLICK, 0, 0);
+    DWORD_PTR Answer = 0;
+    SendMessageTimeoutW(Window, WM_NULL, 0, 0, SMTO_NORMAL, 120'000, &Answer);
+}
+
+// The largest amount that the program has room for is shown whole. The clipboard is offered
+// it; a reader gets the whole text or, where the copy the clipboard makes cannot be had (the
+// 64-bit program under Wine, the 32-bit one anywhere), nothing, never a part of it.
+TEST_F(ProgramTest, TheLargestAmountIsShownWholeAndNoReaderGetsAPart) {
+    GenerateFromOutside(FWindow, LargestAmountHeld);
+    const TErrorBox Box = ErrorBoxOf(FProcess, FWindow);
+    if (Box.Window && !ProgramIs32Bit) {
+        PostMessageW(Box.Window, WM_COMMAND, IDOK, 0);
+        GTEST_SKIP() << "no memory for the text on this machine";
+    }
+    ASSERT_EQ(Box.Window, nullptr) << Box.Text;
+    const std::vector<LRESULT> Lengths = MemoLengths(FWindow);
+    EXPECT_EQ(std::count(Lengths.begin(), Lengths.end(), LRESULT(LargestAmountHeld)), 2);
+    const auto Read = ReadText();
+    EXPECT_TRUE(!Read || Read->size() == std::size_t(LargestAmountHeld));
+    EXPECT_EQ(Exit(), 0u);
+}
+
+// Amounts the 32-bit program has no room for: "Out of memory." in the standard error box, and
+// once it is answered the program is as it was before the click, and carries on.
+TEST_F(ProgramTest, AnAmountWithoutRoomShowsOutOfMemoryAndTheProgramCarriesOn) {
+    if (!ProgramIs32Bit)
+        GTEST_SKIP() << "the 64-bit program has room for every amount";
+    const std::vector<LRESULT> AtStart = MemoLengths(FWindow);
+    for (const std::int32_t Amount : AmountsWithoutRoom) {
+        SCOPED_TRACE(Amount);
+        GenerateFromOutside(FWindow, Amount);
+        const TErrorBox Box = ErrorBoxOf(FProcess, FWindow);
+        ASSERT_NE(Box.Window, nullptr) << "no error box";
+        EXPECT_EQ(Box.Caption, "Lorem Filler");
+        EXPECT_EQ(Box.Text, "Out of memory.");
+        SendMessageW(Box.Window, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(MemoLengths(FWindow), AtStart);
+        EXPECT_EQ(ReadText(), "before");
+        SetWindowTextW(Descendant(FWindow, L"Edit", std::to_string(Amount)), L"500");
+    }
+    SendMessageW(Descendant(FWindow, L"Button", "&Generate and Copy to Clipboard"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(ReadText() == GenerateFillText(SourceText, 500).View());
+    EXPECT_EQ(Exit(), 0u);
 }
 
 TEST_F(ProgramTest, CarriesItsVersion) {

@@ -31,7 +31,7 @@ inline HWND Descendant(HWND Top, const wchar_t* Class, const std::string& Text) 
     } Search{Class, Text};
     EnumChildWindows(
         Top,
-        [](HWND Child, LPARAM Data) -> BOOL {
+        [](HWND Child, LPARAM Data) CALLBACK -> BOOL {
             auto& S = *reinterpret_cast<TSearch*>(Data);
             wchar_t Class[64] = {};
             GetClassNameW(Child, Class, 64);

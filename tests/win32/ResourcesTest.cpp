@@ -162,6 +162,26 @@ std::string Manifest() {
     return Bytes ? std::string(Bytes, SizeofResource(Self(), Resource)) : std::string();
 }
 
+// The architecture as the manifest and the side-by-side assemblies name it.
+#ifdef _WIN64
+const wchar_t* const ProgramArchitecture = L"amd64";
+#else
+const wchar_t* const ProgramArchitecture = L"x86";
+#endif
+
+TEST(ManifestTest, NamesTheProgramsArchitecture) {
+    const std::string Text = Manifest();
+    std::smatch Identity;
+    ASSERT_TRUE(std::regex_search(
+        Text, Identity,
+        std::regex(R"(<assemblyIdentity\b[^>]*\bname="org\.example\.LoremFiller"[^>]*>)")));
+    const std::wstring Wide(ProgramArchitecture);
+    EXPECT_NE(Identity.str().find("processorArchitecture=\"" +
+                                  std::string(Wide.begin(), Wide.end()) + "\""),
+              std::string::npos)
+        << Identity.str();
+}
+
 TEST(ManifestTest, DependsOnCommonControls6) {
     const std::string Text = Manifest();
     ASSERT_FALSE(Text.empty()) << "no manifest";
@@ -182,7 +202,8 @@ TEST(ManifestTest, ProgramGetsCommonControls6) {
     std::wstring Path(MAX_PATH, L'\0');
     Path.resize(GetModuleFileNameW(ComCtl, Path.data(), DWORD(Path.size())));
     CharLowerW(Path.data());
-    EXPECT_NE(Path.find(L"\\winsxs\\amd64_microsoft.windows.common-controls_6595b64144ccf1df_6."),
+    EXPECT_NE(Path.find(L"\\winsxs\\" + std::wstring(ProgramArchitecture) +
+                        L"_microsoft.windows.common-controls_6595b64144ccf1df_6."),
               std::wstring::npos)
         << std::string(Path.begin(), Path.end());
 }
