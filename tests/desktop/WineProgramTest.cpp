@@ -279,8 +279,7 @@ TEST_F(WineProgram, TheLargestAmountShowsTheErrorBoxAndLeavesTheClipboardAsItWas
     Snapshot("error-box");
     const auto Windows = VisibleProgramWindows();
     const std::string Box = Windows[0] == Window() ? Windows[1] : Windows[0];
-    EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler
-");
+    EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler\n");
     EXPECT_EQ(ReadClipboard(), "before");
     EXPECT_EQ(ReadClipboard("UTF8_STRING"), "before");
 

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,7 +67,10 @@ struct TQtForm::TX11 {
                                "_NET_WM_STATE_MAXIMIZED_VERT",
                                "_NET_WM_STATE_MAXIMIZED_HORZ",
                                "_NET_WM_STATE_FULLSCREEN",
-                               "_WIN_LAYER"};
+                               "_WIN_LAYER",
+                               "_NET_SUPPORTING_WM_CHECK",
+                               "_NET_WM_NAME",
+                               "UTF8_STRING"};
         xcb_intern_atom_cookie_t Cookies[std::size(Names)];
         for (std::size_t I = 0; I < std::size(Names); ++I)
             Cookies[I] = xcb_intern_atom(Connection, false, std::strlen(Names[I]), Names[I]);
@@ -85,10 +89,26 @@ struct TQtForm::TX11 {
         Layer = Atoms[7];
         Root = RootWindow();
         // Only a window manager that says it answers is asked; another would keep us waiting.
+        // Fluxbox says so and never answers: it tells the frame only after mapping.
         if (Root && Supported && RequestExtents) {
             const auto List = Property(Root, Supported, XCB_ATOM_ATOM, 4096);
-            Answers = std::find(List.begin(), List.end(), RequestExtents) != List.end();
+            Answers = std::find(List.begin(), List.end(), RequestExtents) != List.end() &&
+                      WindowManagerName(Atoms[8], Atoms[9], Atoms[10]) != "Fluxbox";
         }
+    }
+
+    // The name the window manager gives itself on its check window.
+    std::string WindowManagerName(xcb_atom_t Check, xcb_atom_t Name, xcb_atom_t Utf8) const {
+        const auto Window = Property(Root, Check, XCB_ATOM_WINDOW, 1);
+        if (Window.size() != 1)
+            return {};
+        const auto Value = Owned(xcb_get_property_reply(
+            Connection, xcb_get_property(Connection, false, Window[0], Name, Utf8, 0, 64),
+            nullptr));
+        if (!Value || Value->format != 8)
+            return {};
+        return {static_cast<const char*>(xcb_get_property_value(Value.get())),
+                std::size_t(xcb_get_property_value_length(Value.get()))};
     }
 
     std::vector<std::uint32_t> Property(xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type,
@@ -115,7 +135,8 @@ struct TQtForm::TX11 {
     }
 
     // Asks the window manager for the frame it will put around Window, which is not mapped
-    // yet; none where it does not answer within a moment.
+    // yet; none where it does not answer. One that says it answers does so at once, but a busy
+    // machine may keep it from running for a while.
     std::optional<QMargins> FrameBeforeMapping(QWidget* Window) const {
         if (!Answers)
             return std::nullopt;
@@ -125,7 +146,7 @@ struct TQtForm::TX11 {
         Message.window = Id(Window);
         Message.type = RequestExtents;
         SendToRoot(Message);
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         for (;;) {
             if (const auto Answer = Frame(Window))
                 return Answer;
