@@ -3,12 +3,15 @@
 set(CPACK_PACKAGE_NAME lorem-filler)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lorem Filler developers")
-set(CPACK_PACKAGE_CONTACT "Lorem Filler developers <lorem-filler@example.org>")
+set(CPACK_PACKAGE_CONTACT "${LOREM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Lines within 80 characters with the space Debian's control file puts before each.
 set(CPACK_PACKAGE_DESCRIPTION "\
-Lorem Filler produces placeholder text of the lorem ipsum kind: pick an amount of
-characters and get exactly that many characters of a fixed Latin text, ending in a
-period, shown in the window and placed on the clipboard as plain text.")
+Lorem Filler produces placeholder text of the lorem ipsum kind: pick an amount
+of characters and get exactly that many characters of a fixed Latin text,
+ending in a period, shown in the window and placed on the clipboard as plain
+text. From a shell, --print writes the text and --copy puts it on the
+clipboard.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
