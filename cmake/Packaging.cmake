@@ -27,7 +27,7 @@ if(WIN32)
   set(CPACK_PACKAGE_EXECUTABLES lorem-filler "${LOREM_TITLE}")
   # A 64-bit installer for the 64-bit program: it runs where the program runs, without
   # the 32-bit subsystem, and writes to the 64-bit registry.
-  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!include FileFunc.nsh")
   set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
   set(CPACK_NSIS_PACKAGE_NAME "${LOREM_TITLE}")
   set(CPACK_NSIS_DISPLAY_NAME "${LOREM_TITLE}")
@@ -38,7 +38,19 @@ if(WIN32)
   set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
   set(CPACK_NSIS_HELP_LINK "${PROJECT_HOMEPAGE_URL}")
   set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
-  set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+  # The licence on a page of the installer, and beside the program in both packages.
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # Add/Remove Programs reads NoModify and NoRepair as numbers (CPack writes them as text) and
+  # shows EstimatedSize, the installed size in KB.
+  set(uninstall_key
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
+    WriteRegDWORD SHCTX '${uninstall_key}' 'NoModify' 1
+    WriteRegDWORD SHCTX '${uninstall_key}' 'NoRepair' 1
+    \\${GetSize} '$INSTDIR' '/S=0K' $0 $1 $2
+    IntFmt $0 '0x%08X' $0
+    WriteRegDWORD SHCTX '${uninstall_key}' 'EstimatedSize' '$0'")
   # The installer keeps its folder under the vendor's key; the uninstaller takes away the
   # vendor's key as well when nothing else is in it.
   set(vendor_key "Software\\\\${CPACK_PACKAGE_VENDOR}")
