@@ -3,12 +3,15 @@
 set(CPACK_PACKAGE_NAME lorem-filler)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lorem Filler developers")
-set(CPACK_PACKAGE_CONTACT "Lorem Filler developers <lorem-filler@example.org>")
+set(CPACK_PACKAGE_CONTACT "${LOREM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Lines within 80 characters with the space Debian's control file puts before each.
 set(CPACK_PACKAGE_DESCRIPTION "\
-Lorem Filler produces placeholder text of the lorem ipsum kind: pick an amount of
-characters and get exactly that many characters of a fixed Latin text, ending in a
-period, shown in the window and placed on the clipboard as plain text.")
+Lorem Filler produces placeholder text of the lorem ipsum kind: pick an amount
+of characters and get exactly that many characters of a fixed Latin text,
+ending in a period, shown in the window and placed on the clipboard as plain
+text. From a shell, --print writes the text and --copy puts it on the
+clipboard.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 
@@ -47,7 +50,13 @@ if(WIN32)
   set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
   set(CPACK_NSIS_HELP_LINK "${PROJECT_HOMEPAGE_URL}")
   set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
-  set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
+  # The licence on a page of the installer, and beside the program in both packages.
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # Add/Remove Programs' entry completed by a macro of ours (UninstallEntry.nsh).
+  string(APPEND CPACK_NSIS_DEFINES "\n!include '${CMAKE_CURRENT_LIST_DIR}/UninstallEntry.nsh'")
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+      "!insertmacro LoremUninstallEntry '${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'")
   # The installer keeps its folder under the vendor's key; the uninstaller takes away the
   # vendor's key as well when nothing else is in it.
   set(vendor_key "Software\\\\${CPACK_PACKAGE_VENDOR}")

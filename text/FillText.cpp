@@ -1,5 +1,6 @@
 #include "FillText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,4 +21,28 @@ String GenerateFillText(std::string_view Source, std::int32_t Amount) {
         }
         Out[Length - 1] = '.';
     });
+}
+
+bool ForEachFillTextPiece(std::string_view Source, std::int32_t Amount, std::size_t PieceSize,
+                          const std::function<bool(std::string_view)>& Write) {
+    if (Amount <= 0)
+        return true;
+    if (Source.empty())
+        throw std::invalid_argument("The source text is empty");
+    // The text is Source over and over up to its last character: every whole-Source stretch
+    // of it is the same block, and from a multiple of Source on the rest is the fill text
+    // of what is left.
+    const std::size_t Copies = std::max<std::size_t>(1, PieceSize / Source.size());
+    const std::size_t BlockSize = Copies * Source.size();
+    std::size_t Left = static_cast<std::size_t>(Amount);
+    if (Left > BlockSize) {
+        // One character more than the block, so that the period falls outside it.
+        const String Block = GenerateFillText(Source, std::int32_t(BlockSize + 1));
+        const std::string_view Whole = Block.View().substr(0, BlockSize);
+        for (; Left > BlockSize; Left -= BlockSize)
+            if (!Write(Whole))
+                return false;
+    }
+    const String Tail = GenerateFillText(Source, std::int32_t(Left));
+    return Write(Tail.View());
 }

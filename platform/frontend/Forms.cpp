@@ -90,10 +90,13 @@ void TApplication::CannotCreateForm(const char* Message) {
 }
 
 void TApplication::Run() {
-    if (FMainForm) {
+    // Without a form the loop ends as soon as it starts; its end still hands what the
+    // program put on the clipboard to the process that keeps it.
+    if (FMainForm)
         FMainForm->Show();
-        FWidgetSet.Run();
-    }
+    else
+        FWidgetSet.Quit();
+    FWidgetSet.Run();
     Finalize();
 }
 

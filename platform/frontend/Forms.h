@@ -145,7 +145,8 @@ public:
     }
     TForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form and runs the message loop until it closes.
+    // Shows the main form and runs the message loop until it closes; without a main form,
+    // only ends the program as the close of one would.
     void Run();
 
     // The one place every event handler is called from: an exception that leaves the

@@ -188,7 +188,7 @@ public:
     virtual std::unique_ptr<TWSMemo> CreateMemo(TWSMemoEvents& Events) = 0;
 
     // Starts the toolkit; where there is no display to show windows on, says so in one
-    // line and exits. The program takes no command-line options.
+    // line and exits. The toolkit gets none of the program's command line.
     virtual void Initialize(int& Argc, char** Argv, TWSApplicationEvents& Events) = 0;
     // Stops the toolkit; its controls are gone by then.
     virtual void Finalize() = 0;
@@ -196,6 +196,7 @@ public:
     // Runs the message loop until Quit; what the program owns on the clipboard stays there
     // for other programs after that.
     virtual void Run() = 0;
+    // Ends the loop; before Run, the loop ends as soon as it starts.
     virtual void Quit() = 0;
     // The standard error box: the error icon, Caption and Text, and an OK button; returns
     // when the user has answered it.

@@ -91,7 +91,8 @@ void WineDesktopTest::SetUp() {
     const RunResult Started = RunTool({LOREM_WINE_RUN, FPrefix, "--start"}, ToolEnv(), 120s);
     if (Started.Status != 0)
         throw std::runtime_error("Wine did not start: " + Started.Err);
-    StartDesktopProcess();
+    if (SessionStartsDesktop)
+        StartDesktopProcess();
 }
 
 void WineDesktopTest::StartDesktopProcess() {

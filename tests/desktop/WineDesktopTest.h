@@ -30,6 +30,9 @@ public:
     // Variables the programs get on top of the session's, or instead of them (Wine hands
     // them on to the Linux programs it starts in turn).
     std::vector<std::string> ProgramEnv;
+    // Whether the session starts Wine's desktop process before any program, as a test that
+    // leaves that to cmake/wine-run does not.
+    bool SessionStartsDesktop = true;
 
     // Runs Exe with Args, which shows no window, to its end; its exit status.
     int RunWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,

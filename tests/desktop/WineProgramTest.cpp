@@ -19,6 +19,7 @@
 #include <iterator>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -251,6 +252,25 @@ TEST_P(WineEnding, EndsWithStatusZeroAndLeavesTheTextOnTheClipboard) {
     ASSERT_TRUE(Status.has_value()) << "still running";
     EXPECT_EQ(*Status, 0);
     EXPECT_TRUE(SameText(ReadClipboard({}, 60s), Expected(Case.Amount)));
+}
+
+// The README's line for the program on a desktop, cmake/wine-run alone, with no desktop
+// process started before it: the text is still there well after Exit (Wine's desktop process
+// that the program itself would start ends 0.7 s after its last window, and the text with it).
+class WineRunAlone : public WineProgram {
+protected:
+    WineRunAlone() { SessionStartsDesktop = false; }
+};
+
+TEST_F(WineRunAlone, LeavesTheTextOnTheClipboardAfterExit) {
+    ClipboardTakenOverBy([&] {
+        TypeAmount(500);
+        Key({"alt+g"});
+    });
+    Click(At::Exit);
+    ASSERT_EQ(Program().WaitFor(30s), 0);
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(SameText(ReadClipboard({}, 60s), Expected(500)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -135,4 +135,33 @@ TEST(InstalledFilesTest, IconIsAScalableSquareDrawing) {
     EXPECT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
 }
 
+// The manual page reads as man shows it, found by name under the install's manual folder;
+// it is the program's --help, so it names every option.
+TEST(InstalledFilesTest, ManualPageReadsByName) {
+    QProcess Man;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert("MANPATH", Installed("share/man"));
+    Environment.insert("MANPAGER", "cat");
+    Environment.insert("MANWIDTH", "80");
+    Man.setProcessEnvironment(Environment);
+    Man.start("man", {"lorem-filler"});
+    ASSERT_TRUE(Man.waitForFinished(-1));
+    const QString Page = QString::fromUtf8(Man.readAllStandardOutput());
+    EXPECT_EQ(Man.exitCode(), 0) << Man.readAllStandardError().toStdString();
+    EXPECT_TRUE(Page.startsWith("LOREM-FILLER(1)")) << Page.toStdString();
+    for (const char* Wanted :
+         {"lorem-filler - Placeholder text on the clipboard", "--print N", "--copy N", "--help",
+          "--version", "Lorem Filler 1.0.0.0", "June 2008"})
+        EXPECT_TRUE(Page.contains(QLatin1String(Wanted))) << Wanted << " in\n"
+                                                          << Page.toStdString();
+}
+
+TEST(InstalledFilesTest, CopyrightIsTheLicenceInDebiansForm) {
+    const QByteArray Copyright = Read(Installed("share/doc/lorem-filler/copyright"));
+    EXPECT_TRUE(Copyright.startsWith(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_TRUE(Copyright.contains("\nCopyright: 2008 the Lorem Filler developers\n"));
+    EXPECT_TRUE(Copyright.contains("\nLicense: Expat\n Permission is hereby granted"));
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 const QString Id = QStringLiteral(LOREM_APP_ID);
@@ -50,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(Files, PackageContents,
                                          "./usr/libexec/lorem-filler/lorem-filler-keeper",
                                          "./usr/share/applications/%1.desktop",
                                          "./usr/share/icons/hicolor/scalable/apps/%1.svg",
-                                         "./usr/share/metainfo/%1.metainfo.xml"));
+                                         "./usr/share/metainfo/%1.metainfo.xml",
+                                         "./usr/share/doc/lorem-filler/copyright",
+                                         "./usr/share/doc/lorem-filler/changelog.gz",
+                                         "./usr/share/man/man1/lorem-filler.1.gz"));
 
 TEST(PackageTest, InstallsUnderUsrOnly) {
     const QStringList Paths = Contents();
@@ -69,6 +74,18 @@ TEST(PackageTest, DependsOnTheLibrariesItLinksAndWhatItLoads) {
     // Loaded at run time, so named by the package: the SVG icon engine and Tahoma.
     for (const char* Package : {"libqt6svg6", "fonts-wine"})
         EXPECT_TRUE(Depends.split(", ").contains(QLatin1String(Package))) << Package;
+}
+
+// Debian's own checker, at its strictest: errors and warnings fail; its notes (the Latin
+// words of the text that it takes for misspellings) are shown.
+TEST(PackageTest, LintianFindsNoErrorOrWarning) {
+    const TCommandResult Result = RunCommand(
+        "lintian", {"--display-experimental", "--verbose", "--display-info", "--display-level",
+                    "+pedantic", "--fail-on", "error,warning", PackageFile()});
+    std::cout << Result.Output.toStdString();
+    EXPECT_EQ(Result.ExitCode, 0);
+    for (const QString& Line : Result.Output.split('\n'))
+        EXPECT_FALSE(Line.startsWith("E: ") || Line.startsWith("W: ")) << Line.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -61,6 +62,45 @@ INSTANTIATE_TEST_SUITE_P(
                     AmountCase{19303, "mactabis.."}, AmountCase{19304, "mactabis. ."},
                     AmountCase{50000, "."}, AmountCase{19303 * 7 + 11, "Lorem ipsu."},
                     AmountCase{3000000, "."}));
+
+// The pieces put end to end are the text itself, whatever the piece size, around every
+// border between one piece and the next and between one copy of the source and the next.
+struct PieceCase {
+    std::int32_t Amount;
+    std::size_t PieceSize;
+};
+
+class FillTextPieces : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(FillTextPieces, JoinToTheText) {
+    const auto [Amount, PieceSize] = GetParam();
+    std::string Joined;
+    std::size_t Largest = 0;
+    EXPECT_TRUE(ForEachFillTextPiece(SourceText, Amount, PieceSize, [&](std::string_view Piece) {
+        Joined += Piece;
+        Largest = std::max(Largest, Piece.size());
+        return true;
+    }));
+    EXPECT_TRUE(Joined == GenerateFillText(SourceText, Amount).View()) << Joined.size();
+    EXPECT_LE(Largest, std::max(PieceSize, L));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, FillTextPieces,
+    testing::Values(PieceCase{0, 1 << 20}, PieceCase{-5, 1 << 20}, PieceCase{1, 1 << 20},
+                    PieceCase{19303, 1}, PieceCase{19304, 1}, PieceCase{2 * 19303, 19303},
+                    PieceCase{2 * 19303 + 1, 19303}, PieceCase{3 * 19303 - 1, 19303},
+                    PieceCase{5000000, 1 << 20}, PieceCase{5000000, 100000},
+                    PieceCase{54 * 19303 + 1, 1 << 20}, PieceCase{54 * 19303, 1 << 20}));
+
+TEST(FillTextTest, PiecesStopWhenTheWriterDoes) {
+    int Calls = 0;
+    EXPECT_FALSE(ForEachFillTextPiece(SourceText, 1000000, 19303, [&](std::string_view) {
+        ++Calls;
+        return Calls < 3;
+    }));
+    EXPECT_EQ(Calls, 3);
+}
 
 TEST(FillTextTest, TwoCharactersAndOne) {
     EXPECT_EQ(GenerateFillText(SourceText, 1).View(), ".");

@@ -82,6 +82,22 @@ std::optional<std::wstring> UninstallValue(const wchar_t* Name) {
     return Data;
 }
 
+// A number of the program's entry, read only as the number type Windows reads it as.
+std::optional<DWORD> UninstallNumber(const wchar_t* Name) {
+    HKEY Key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, UninstallKey, 0, KEY_READ | RegistryView, &Key) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD Data = 0;
+    DWORD Size = sizeof Data;
+    const LSTATUS Status =
+        RegGetValueW(Key, nullptr, Name, RRF_RT_REG_DWORD, nullptr, &Data, &Size);
+    RegCloseKey(Key);
+    if (Status != ERROR_SUCCESS)
+        return std::nullopt;
+    return Data;
+}
+
 // The file a shortcut leads to.
 std::wstring ShortcutTarget(const std::wstring& Link) {
     std::wstring Target;
@@ -169,6 +185,15 @@ TEST_F(InstallerTest, InstallsToProgramFilesWithAStartMenuEntryAndAnUninstaller)
     EXPECT_EQ(UninstallValue(L"UninstallString"), L"\"" + Uninstaller + L"\"");
     EXPECT_EQ(UninstallValue(L"DisplayIcon"), InstalledProgram());
     EXPECT_EQ(UninstallValue(L"URLInfoAbout"), L"https://www.example.org/");
+    // Numbers, not text: Add/Remove Programs offers no Modify or Repair, and shows the size.
+    EXPECT_EQ(UninstallNumber(L"NoModify"), 1u);
+    EXPECT_EQ(UninstallNumber(L"NoRepair"), 1u);
+    const std::optional<DWORD> Size = UninstallNumber(L"EstimatedSize");
+    ASSERT_TRUE(Size.has_value());
+    // In KB: the program and its licence, a few megabytes at most.
+    EXPECT_GT(*Size, 100u);
+    EXPECT_LT(*Size, 50u * 1024);
+    EXPECT_TRUE(Exists(InstallDir() + L"\\LICENSE.txt"));
     // Nothing where the other architecture's programs go.
     EXPECT_FALSE(KeyExists(UninstallKey, OtherRegistryView));
     EXPECT_FALSE(KeyExists(VendorKey, OtherRegistryView));

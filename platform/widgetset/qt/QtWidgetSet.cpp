@@ -133,7 +133,8 @@ void TQtWidgetSet::Run() {
 }
 
 void TQtWidgetSet::Quit() {
-    QCoreApplication::quit();
+    // Queued, as Windows posts its quit message: Qt ignores a quit while no loop runs.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TQtWidgetSet::ShowErrorBox(const String& Caption, const String& Text, TWSControl* Owner) {
