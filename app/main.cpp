@@ -6,20 +6,31 @@
 #include "FillText.h"
 #include "SourceText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
-// The text in pieces of about a megabyte: the pipe takes them as fast as a reader reads, and
-// no piece is the size of the whole text.
+// The text from one block of a few dozen kilobytes, written straight to the descriptor in
+// writes of 8 KiB: a pipe moves those about twice as fast as writes of its own size or more,
+// which leave the reader waiting while the writer fills the pipe.
 int PrintFillText(std::int32_t Amount) {
     const bool Written =
-        ForEachFillTextPiece(SourceText, Amount, 1 << 20, [](std::string_view Piece) {
-            return std::fwrite(Piece.data(), 1, Piece.size(), stdout) == Piece.size();
+        ForEachFillTextPiece(SourceText, Amount, 1 << 16, [](std::string_view Piece) {
+            while (!Piece.empty()) {
+                const ssize_t Put =
+                    write(STDOUT_FILENO, Piece.data(), std::min<std::size_t>(Piece.size(), 8192));
+                if (Put < 0 && errno != EINTR)
+                    return false;
+                if (Put > 0)
+                    Piece.remove_prefix(std::size_t(Put));
+            }
+            return true;
         });
-    if (Written && std::fflush(stdout) == 0)
+    if (Written)
         return 0;
     std::fprintf(stderr, "lorem-filler: cannot write the text: %s\n", std::strerror(errno));
     return 1;
