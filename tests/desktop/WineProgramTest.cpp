@@ -322,7 +322,7 @@ TEST_F(WineProgram, TheLargestAmountShowsTheErrorBoxAndLeavesTheClipboardAsItWas
 }
 
 // The 32-bit program's largest amount fits, but leaves no room for the copy rendered at exit:
-// the text is not kept, and the program still ends well.
+// the text is not kept (a reader finds no text), and the program still ends well.
 TEST_F(WineProgram, ExitAfterTheLargestAmountThatFitsEndsWithStatusZero) {
     if (!WindowsBuildIs32Bit())
         GTEST_SKIP() << "the 64-bit program has room for every amount";
@@ -334,7 +334,8 @@ TEST_F(WineProgram, ExitAfterTheLargestAmountThatFitsEndsWithStatusZero) {
     const auto Status = Program().WaitFor(60s);
     ASSERT_TRUE(Status.has_value()) << "still running";
     EXPECT_EQ(*Status, 0) << ProgramOutput();
-    EXPECT_EQ(ReadClipboard(), "before");
+    // Nothing, rather than a part of the text.
+    EXPECT_THROW(ReadClipboard(), std::runtime_error);
 }
 
 // Visit on the about view: the HTML files' open command of a fresh Wine prefix is Wine's
