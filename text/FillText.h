@@ -8,3 +8,9 @@
 // The first Amount characters of Source repeated end to end, with the last one
 // replaced by a period; empty for Amount <= 0. Source must not be empty.
 String GenerateFillText(std::string_view Source, std::int32_t Amount);
+
+// Where a platform can make a long fill text more cheaply than by writing it (by mapping one
+// block of the repeated source again and again, say): the same text GenerateFillText writes, or
+// an empty string to leave it to the write (a short text, or no memory for the mapping).
+using TFillRepeater = String (*)(std::string_view Source, std::size_t Length);
+void SetFillRepeater(TFillRepeater Repeater);
