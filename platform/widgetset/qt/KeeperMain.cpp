@@ -29,12 +29,13 @@ void Say(const char* Line) {
     std::fprintf(stderr, "lorem-filler: %s\n", Line);
 }
 
-// The repeated text of the block in Fd (which it keeps open), from Offset on.
+// The repeated text of the block in Fd, from Offset on; the descriptor is closed, as the
+// mappings keep the file.
 TSelectionServer::TText MapRepeatedText(int Fd, const TKeeperText& Text) {
-    auto Block = std::shared_ptr<const void>(nullptr, [Fd](const void*) { close(Fd); });
-    if (Text.Offset + Text.Size > Text.RepeatedLength)
-        return {};
-    std::shared_ptr<const char> Chars = MapRepeated(Fd, Text.BlockSize, Text.RepeatedLength, Block);
+    std::shared_ptr<const char> Chars;
+    if (Text.Offset + Text.Size <= Text.RepeatedLength)
+        Chars = MapRepeated(Fd, Text.BlockSize, Text.RepeatedLength, nullptr);
+    close(Fd);
     if (!Chars)
         return {};
     return {Chars.get() + Text.Offset, Text.Size, std::move(Chars)};

@@ -20,8 +20,9 @@ struct TRepeatedText {
 };
 
 // Length characters that repeat the first BlockSize bytes of the memory file Fd from the start,
-// the last one replaced by a period, read only; Block keeps Fd open while the text lives. Null
-// where the range or a mapping cannot be had, leaving nothing mapped.
+// the last one replaced by a period, read only. Block keeps Fd open while the text lives, for
+// handing it on; the mappings need no descriptor. Null where the range or a mapping cannot be
+// had, leaving nothing mapped.
 std::shared_ptr<const char> MapRepeated(int Fd, std::size_t BlockSize, std::size_t Length,
                                         std::shared_ptr<const void> Block);
 
