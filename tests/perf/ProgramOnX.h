@@ -70,6 +70,8 @@ public:
     // Clicks Exit; the seconds from the click (with the start of the tool that clicks) until
     // the program's process has ended, or a negative number if it could not be clicked.
     double TimeExit();
+    // Ends the program (SIGTERM, as a session's end would) and leaves the server running.
+    void StopProgram() { FProgram.reset(); }
     void Stop();
 
     const std::string& Display() const { return FDisplay; }
