@@ -169,10 +169,13 @@ int main(int argc, char** argv) {
         const bool Large = Amount >= 100000000;
         auto* Click = benchmark::RegisterBenchmark("BM_ClickToReady", BM_ClickToReady);
         auto* Fresh = benchmark::RegisterBenchmark("BM_FreshMemoryWrite", BM_FreshMemoryWrite);
-        for (auto* B : {Click, Fresh}) {
+        for (auto* B : {Click, Fresh})
             B->Arg(Amount)->UseManualTime()->Unit(benchmark::kMillisecond);
-            if (Large)
-                B->MinTime(2.0);
+        // Each click there is paused for a fresh write of its size, which takes far longer than
+        // a click on a mapped text: a fixed count, the first of them the first Generate.
+        if (Large) {
+            Click->Iterations(10);
+            Fresh->MinTime(2.0);
         }
     }
     benchmark::RegisterBenchmark("BM_ScrollToEnd", BM_ScrollToEnd)
