@@ -3,9 +3,10 @@
 // server names the program the clipboard's owner anew (XFixes tells every change, also to the
 // same window), beside a fresh write of N bytes in this process in the same run ("fresh_ms",
 // "ratio"). "first": each iteration starts the program afresh, so that the click is its first
-// Generate; "again": Generate once more at the same amount. The program's memory once the text is
-// on the clipboard: its whole peak resident size over N ("hwm_per_N"), its proportional share
-// over N ("pss_per_N"), and that share above the program's own just after its start
+// Generate; "again": Generate once more at the same amount (5 x 10^7 is below the repeated
+// source's block of 79,065,088 bytes, so it is written each time). The program's memory once the
+// text is on the clipboard: its whole peak resident size over N ("hwm_per_N"), its proportional
+// share over N ("pss_per_N"), and that share above the program's own just after its start
 // ("pss_above_start_MiB"), with the previous text still held. BM_KeeperAfterExit: the share of the
 // process that keeps the clipboard after Exit, once xclip has read the whole text from it.
 
@@ -222,7 +223,7 @@ void BM_KeeperAfterExit(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(BM_GenerateFromOutside)
-    ->ArgsProduct({{100000000, 1000000000, 2147483647}, {1, 0}})
+    ->ArgsProduct({{50000000, 100000000, 1000000000, 2147483647}, {1, 0}})
     ->ArgNames({"N", "first"})
     ->UseManualTime()
     ->Iterations(3)
