@@ -4,7 +4,12 @@
 //
 // BM_ClickToReady times the click alone; every iteration also times one fresh write of the same
 // size just before it, so "ratio" compares the two under the same conditions. "peak_per_N" is
-// the highest resident memory during the click above what was resident before it, over N.
+// the highest resident memory during the click above what was resident before it, over N;
+// "hwm_per_N" the process's whole peak resident memory over N, and "pss_per_N" its proportional
+// share once the text is shown (a text mapped from one repeated block counts its pages once
+// there, and once for each place they are mapped in the resident size). Every iteration after
+// the first is a Generate again at the same amount. GenerateFromOutside.cpp times the program
+// from outside.
 
 #include "FillText.h"
 #include "FreshWrite.h"
@@ -39,6 +44,15 @@ double StatusBytes(const char* Field) {
     return 0;
 }
 
+// The process's proportional share of memory, in bytes.
+double Pss() {
+    std::ifstream Rollup("/proc/self/smaps_rollup");
+    for (std::string Line; std::getline(Rollup, Line);)
+        if (Line.rfind("Pss:", 0) == 0)
+            return std::strtod(Line.c_str() + 4, nullptr) * 1024.0;
+    return 0;
+}
+
 // Starts measuring the peak resident memory afresh from what is resident now.
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -69,7 +83,7 @@ double ClickToReady(benchmark::State& State, std::int32_t Amount) {
 
 void BM_ClickToReady(benchmark::State& State) {
     const auto Amount = static_cast<std::int32_t>(State.range(0));
-    double Baseline = 0, Click = 0, Peak = 0;
+    double Baseline = 0, Click = 0, Peak = 0, Whole = 0, Share = 0;
     for (auto _ : State) {
         State.PauseTiming(); // the CPU column stays the click's own
         Baseline += FreshWrite(std::size_t(Amount));
@@ -77,7 +91,9 @@ void BM_ClickToReady(benchmark::State& State) {
         const double Before = StatusBytes("VmRSS");
         State.ResumeTiming();
         const double Time = ClickToReady(State, Amount);
-        Peak = std::max(Peak, StatusBytes("VmHWM") - Before);
+        Whole = std::max(Whole, StatusBytes("VmHWM"));
+        Peak = std::max(Peak, Whole - Before);
+        Share = std::max(Share, Pss());
         Click += Time;
         State.SetIterationTime(Time);
     }
@@ -86,6 +102,8 @@ void BM_ClickToReady(benchmark::State& State) {
     State.counters["ratio"] = Baseline > 0 ? Click / Baseline : 0;
     State.counters["peak_MiB"] = Peak / (1024.0 * 1024.0);
     State.counters["peak_per_N"] = Peak / double(Amount);
+    State.counters["hwm_per_N"] = Whole / double(Amount);
+    State.counters["pss_per_N"] = Share / double(Amount);
     State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 
@@ -151,10 +169,13 @@ int main(int argc, char** argv) {
         const bool Large = Amount >= 100000000;
         auto* Click = benchmark::RegisterBenchmark("BM_ClickToReady", BM_ClickToReady);
         auto* Fresh = benchmark::RegisterBenchmark("BM_FreshMemoryWrite", BM_FreshMemoryWrite);
-        for (auto* B : {Click, Fresh}) {
+        for (auto* B : {Click, Fresh})
             B->Arg(Amount)->UseManualTime()->Unit(benchmark::kMillisecond);
-            if (Large)
-                B->MinTime(2.0);
+        // Each click there is paused for a fresh write of its size, which takes far longer than
+        // a click on a mapped text: a fixed count, the first of them the first Generate.
+        if (Large) {
+            Click->Iterations(10);
+            Fresh->MinTime(2.0);
         }
     }
     benchmark::RegisterBenchmark("BM_ScrollToEnd", BM_ScrollToEnd)

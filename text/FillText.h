@@ -16,3 +16,9 @@ String GenerateFillText(std::string_view Source, std::int32_t Amount);
 // false then.
 bool ForEachFillTextPiece(std::string_view Source, std::int32_t Amount, std::size_t PieceSize,
                           const std::function<bool(std::string_view)>& Write);
+
+// Where a platform can make a long fill text more cheaply than by writing it (by mapping one
+// block of the repeated source again and again, say): the same text GenerateFillText writes, or
+// an empty string to leave it to the write (a short text, or no memory for the mapping).
+using TFillRepeater = String (*)(std::string_view Source, std::size_t Length);
+void SetFillRepeater(TFillRepeater Repeater);

@@ -19,7 +19,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -242,6 +244,72 @@ TEST_P(ClipboardAfterExit, EndsWithTheXServerInOneLine) {
     const std::string Said = ProgramOutput().substr(Before.size());
     EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
     EXPECT_TRUE(Contains(Said, "X display")) << Said;
+}
+
+// A field of /proc/<Pid>/smaps_rollup (the proportional share, Pss, say), in bytes.
+double RollupBytes(pid_t Pid, const std::string& Field) {
+    std::istringstream Rollup(ReadFile("/proc/" + std::to_string(Pid) + "/smaps_rollup"));
+    for (std::string Line; std::getline(Rollup, Line);)
+        if (Line.rfind(Field + ":", 0) == 0)
+            return std::strtod(Line.c_str() + Field.size() + 1, nullptr) * 1024.0;
+    return 0;
+}
+
+// Whether xclip gives the fill text of Length characters, compared piece by piece as it comes,
+// so that the largest text is never held here.
+testing::AssertionResult XclipReadsFillText(const std::vector<std::string>& Env,
+                                            std::size_t Length) {
+    std::string Command = "env";
+    for (const std::string& Variable : Env)
+        Command += " '" + Variable + "'";
+    Command += " xclip -o -selection clipboard -t UTF8_STRING";
+    FILE* Read = popen(Command.c_str(), "r");
+    if (!Read)
+        return testing::AssertionFailure() << "xclip did not start";
+    constexpr std::size_t Piece = 1 << 20;
+    std::string Want;
+    while (Want.size() < SourceText.size() + Piece)
+        Want += SourceText;
+    std::string Got(Piece, '\0');
+    std::size_t At = 0, Differs = std::string::npos;
+    while (const std::size_t N = std::fread(Got.data(), 1, Piece, Read)) {
+        const std::size_t Last = At + N == Length ? N - 1 : N; // the period is looked at below
+        if (Differs == std::string::npos && At + N <= Length &&
+            std::memcmp(Got.data(), Want.data() + At % SourceText.size(), Last) != 0)
+            Differs = At;
+        if (At + N == Length && Got[N - 1] != '.')
+            Differs = At + N - 1;
+        At += N;
+    }
+    const int Status = pclose(Read);
+    if (Status != 0)
+        return testing::AssertionFailure() << "xclip ended with " << Status;
+    if (At != Length)
+        return testing::AssertionFailure() << At << " characters where " << Length << " were due";
+    if (Differs != std::string::npos)
+        return testing::AssertionFailure() << "differs in the piece at " << Differs;
+    return testing::AssertionSuccess();
+}
+
+// The largest text, mapped from the repeated source's block: the keeper maps the same block, and
+// its memory stays that block's, however much of the text has been read.
+class TheLargestTextAfterExit : public TEndTest {};
+
+TEST_F(TheLargestTextAfterExit, IsKeptWithoutACopyAndReadWhole) {
+    constexpr std::int32_t Amount = 2147483647;
+    Click(At::Amount);
+    Key({"ctrl+a"});
+    Type(std::to_string(Amount));
+    ClipboardTakenOverBy([&] { Key({"alt+g"}); });
+    Click(At::Exit);
+    const pid_t Keeper = TEndTest::Keeper();
+    ASSERT_GT(Keeper, 0);
+    EXPECT_TRUE(XclipReadsFillText(ToolEnv(), Amount));
+    // The block (19,303 pages) and the keeper's own few megabytes.
+    const double Block = double(SourceText.size()) * 4096;
+    EXPECT_LE(StatusBytes(Keeper, "RssAnon"), 16.0 * 1024 * 1024);
+    EXPECT_LE(RollupBytes(Keeper, "Pss"), Block + 16.0 * 1024 * 1024);
+    TakeClipboardFrom(Keeper);
 }
 
 // What the amount box copied is Qt's own on the clipboard; Exit waits for no clipboard manager to

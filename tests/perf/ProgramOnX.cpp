@@ -13,10 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -88,9 +93,64 @@ double TMemoryProbe::Field(const char* Name) const {
     return 0;
 }
 
+double TMemoryProbe::Pss() const {
+    std::ifstream Rollup("/proc/" + std::to_string(Pid) + "/smaps_rollup");
+    for (std::string Line; std::getline(Rollup, Line);)
+        if (Line.rfind("Pss:", 0) == 0)
+            return std::strtod(Line.c_str() + 4, nullptr) * 1024.0;
+    return 0;
+}
+
+namespace {
+
+// The highest share of one process since its watch began.
+struct TPssWatch {
+    std::atomic<bool> Stop{false};
+    std::atomic<double> Highest{0};
+    std::thread Sampler;
+};
+
+std::mutex WatchesLock;
+std::map<pid_t, std::unique_ptr<TPssWatch>> Watches;
+
+// Ends Pid's watch, if it has one, and returns its highest share with one last sample.
+double EndWatch(const TMemoryProbe& Probe) {
+    std::unique_ptr<TPssWatch> Watch;
+    {
+        const std::lock_guard<std::mutex> Locked(WatchesLock);
+        if (const auto Found = Watches.find(Probe.Pid); Found != Watches.end()) {
+            Watch = std::move(Found->second);
+            Watches.erase(Found);
+        }
+    }
+    const double Now = Probe.Pss();
+    if (!Watch)
+        return Now;
+    Watch->Stop = true;
+    Watch->Sampler.join();
+    return std::max(Watch->Highest.load(), Now);
+}
+
+} // namespace
+
 double TMemoryProbe::Reset() const {
-    std::ofstream("/proc/" + std::to_string(Pid) + "/clear_refs") << "5";
-    return Field("VmRSS");
+    EndWatch(*this);
+    auto Watch = std::make_unique<TPssWatch>();
+    const double Now = Pss();
+    Watch->Highest = Now;
+    Watch->Sampler = std::thread([Probe = *this, W = Watch.get()] {
+        while (!W->Stop) {
+            W->Highest = std::max(W->Highest.load(), Probe.Pss());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const std::lock_guard<std::mutex> Locked(WatchesLock);
+    Watches[Pid] = std::move(Watch);
+    return Now;
+}
+
+double TMemoryProbe::Peak() const {
+    return EndWatch(*this);
 }
 
 std::size_t TMemoryProbe::Descriptors() const {
@@ -153,7 +213,7 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
     if (!Shell("xdotool mousemove --window " + FWindow + " 108 72 click 1 sleep 0.2 key ctrl+a " +
                "type " + std::to_string(Amount)))
         return "could not type the amount";
-    RssBeforeGenerate = Memory().Reset();
+    PssBeforeGenerate = Memory().Reset();
     if (!Shell("xdotool mousemove --window " + FWindow + " 276 28 click 1"))
         return "could not click Generate";
     for (int Tries = 0; Tries < 300; ++Tries) {

@@ -46,9 +46,14 @@ std::optional<std::string> Shell(const std::string& Command);
 struct TMemoryProbe {
     pid_t Pid;
     double Field(const char* Name) const;
-    // Starts the peak afresh; returns what is resident now.
+    // The program's proportional share of memory (Pss): a page mapped many times, as a text
+    // mapped from a repeated block maps its pages, counts once, where the resident size counts
+    // it for each mapping.
+    double Pss() const;
+    // Starts watching the highest share afresh, sampled every few milliseconds; returns it now.
     double Reset() const;
-    double Peak() const { return Field("VmHWM"); }
+    // The highest share since Reset (or now, without one), and stops watching.
+    double Peak() const;
     std::size_t Descriptors() const;
 };
 
@@ -65,6 +70,8 @@ public:
     // Clicks Exit; the seconds from the click (with the start of the tool that clicks) until
     // the program's process has ended, or a negative number if it could not be clicked.
     double TimeExit();
+    // Ends the program (SIGTERM, as a session's end would) and leaves the server running.
+    void StopProgram() { FProgram.reset(); }
     void Stop();
 
     const std::string& Display() const { return FDisplay; }
@@ -80,7 +87,7 @@ public:
     // A picture of the screen under the test's output folder, named after the running test.
     void SaveScreen() const;
 
-    double RssBeforeGenerate = 0;
+    double PssBeforeGenerate = 0;
     double PeakOfGenerate = 0;
 
 private:

@@ -351,12 +351,14 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     };
     SetSpinText(Form->edtAmount, "2147483647");
     // Out of memory, the memory file a long text would live in cannot be had either, and the
-    // text goes to the heap.
+    // text goes to the heap; nor the one the repeated source's block would live in.
     String::SetAllocator([](std::size_t) { return std::shared_ptr<char>(); });
+    SetFillRepeater(nullptr);
     RefuseLargeArrays = true;
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     RefuseLargeArrays = false;
     String::SetAllocator(AllocateSharedText);
+    SetFillRepeater(RepeatFillText);
     SetSpinText(Form->edtAmount, "500");
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].first, "Lorem Filler");

@@ -31,12 +31,12 @@ std::string KeeperPath() {
 // The memory file of Text's bytes and where they are in it, for a message to the keeper.
 TKeeperText Share(const TSelectionServer::TText& Text, std::vector<int>& Fds) {
     if (Text.Size == 0)
-        return {0, 0};
+        return {};
     const TSharedBytes Bytes = ShareBytes(Text.Data, Text.Size, Text.Keep);
     if (Bytes.Fd < 0)
         throw std::bad_alloc();
     Fds.push_back(Bytes.Fd);
-    return {Bytes.Offset, Text.Size};
+    return {Bytes.Offset, Text.Size, Bytes.BlockSize, Bytes.Length};
 }
 
 void CloseAll(const std::vector<int>& Fds) {
@@ -104,7 +104,7 @@ bool TClipboardKeeper::Start(const TSelectionServer::TText* Text) {
     std::vector<int> Fds;
     bool Sent = false;
     try {
-        TKeeperOffer Offer{Text ? 1u : 0u, Text ? Share(*Text, Fds) : TKeeperText{0, 0}};
+        TKeeperOffer Offer{Text ? 1u : 0u, Text ? Share(*Text, Fds) : TKeeperText{}};
         Sent = SendWithFiles(FSocket, &Offer, sizeof Offer, Fds);
     } catch (...) {
         // No memory for a file of a short text: the keeper is not told anything, and ends.

@@ -5,6 +5,7 @@
 // and the last reader has its text, or the X server goes away.
 
 #include "KeeperProtocol.h"
+#include "RepeatedText.h"
 #include "SelectionServer.h"
 
 #include <poll.h>
@@ -28,8 +29,22 @@ void Say(const char* Line) {
     std::fprintf(stderr, "lorem-filler: %s\n", Line);
 }
 
+// The repeated text of the block in Fd, from Offset on; the descriptor is closed, as the
+// mappings keep the file.
+TSelectionServer::TText MapRepeatedText(int Fd, const TKeeperText& Text) {
+    std::shared_ptr<const char> Chars;
+    if (Text.Offset + Text.Size <= Text.RepeatedLength)
+        Chars = MapRepeated(Fd, Text.BlockSize, Text.RepeatedLength, nullptr);
+    close(Fd);
+    if (!Chars)
+        return {};
+    return {Chars.get() + Text.Offset, Text.Size, std::move(Chars)};
+}
+
 // Size bytes at Offset of the memory file Fd, mapped read only; the descriptor is closed.
 TSelectionServer::TText Map(int Fd, const TKeeperText& Text) {
+    if (Text.BlockSize != 0)
+        return MapRepeatedText(Fd, Text);
     TSelectionServer::TText Mapped;
     const std::size_t Length = Text.Offset + Text.Size;
     void* Base = mmap(nullptr, Length, PROT_READ, MAP_SHARED, Fd, 0);

@@ -3,7 +3,7 @@
 // What the program and the process that keeps its clipboard (lorem-filler-keeper) tell each
 // other, over a socket pair that the keeper finds as descriptor KeeperSocket. Every text that is
 // not empty comes as a memory file that travels with its message (SCM_RIGHTS), in the order of
-// the texts, and is mapped, not copied.
+// the texts, and is mapped, not copied: the text itself, or the block a repeated text repeats.
 //
 // 1. The program: a TKeeperOffer, with the file of its text if it offers one.
 // 2. The keeper: one byte, 1 if it took the selection, 0 if not.
@@ -17,8 +17,12 @@ constexpr int KeeperSocket = 3;
 constexpr int KeeperMaxTransfers = 64;
 
 struct TKeeperText {
-    std::uint64_t Offset; // in the memory file
+    std::uint64_t Offset; // in the memory file, or in the repeated text
     std::uint64_t Size;
+    // Where not 0: the file holds a block of this size that a text of RepeatedLength characters
+    // repeats (MapRepeated), which the keeper maps as the program does.
+    std::uint64_t BlockSize = 0;
+    std::uint64_t RepeatedLength = 0;
 };
 
 struct TKeeperOffer {

@@ -2,6 +2,7 @@
 
 #include "Clipboard.h"
 #include "EndSignals.h"
+#include "FillText.h"
 #include "ProgramIcon.h"
 #include "QtButtons.h"
 #include "QtDisplay.h"
@@ -43,9 +44,11 @@ QAccessibleInterface* RoleAccessible(const QString&, QObject* Object) {
 
 } // namespace
 
-// Long texts live in memory that the clipboard's keeper maps after the program's end.
+// Long texts live in memory that the clipboard's keeper maps after the program's end; long fill
+// texts are mapped from one block of the repeated source.
 TQtWidgetSet::TQtWidgetSet() {
     String::SetAllocator(AllocateSharedText);
+    SetFillRepeater(RepeatFillText);
 }
 
 TQtWidgetSet::~TQtWidgetSet() = default;

@@ -1,5 +1,7 @@
 #include "SharedText.h"
 
+#include "RepeatedText.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,7 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,7 +85,57 @@ std::shared_ptr<char> MapNewFile(std::size_t Length) {
     }
 }
 
+// The repeated source as a whole number of pages, in a memory file (see TMemoryFile), read only.
+struct TSourceBlock {
+    std::shared_ptr<char> Chars;
+    std::size_t Size = 0;
+};
+
+// Writing the block costs about as much as writing a text as long; from then on any text of
+// this length or more is mapped from it, at the cost of a few mappings.
+constexpr std::size_t MapFrom = 1 << 20;
+
+std::size_t BlockSize(std::size_t SourceSize) {
+    const std::size_t Page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::size_t A = SourceSize, B = Page;
+    while (B != 0)
+        A = std::exchange(B, A % B);
+    return SourceSize / A * Page;
+}
+
+// The block of Source, kept for the process's life once written: written the first time a text
+// of Length is long enough to pay for it. None where it does not pay or cannot be had.
+TSourceBlock Block(std::string_view Source, std::size_t Length) {
+    static std::mutex Lock;
+    static std::string KeptSource;
+    static TSourceBlock Kept;
+    const std::lock_guard<std::mutex> Locked(Lock);
+    if (Kept.Chars && KeptSource == Source)
+        return Length >= MapFrom ? Kept : TSourceBlock{};
+    const std::size_t Size = BlockSize(Source.size());
+    if (Length < Size)
+        return {};
+    TSourceBlock Made{MapNewFile(Size), Size};
+    if (!Made.Chars)
+        return {};
+    for (std::size_t At = 0; At < Size; At += Source.size())
+        std::memcpy(Made.Chars.get() + At, Source.data(), Source.size());
+    mprotect(Made.Chars.get(), Size, PROT_READ);
+    KeptSource = Source;
+    Kept = Made;
+    return Made;
+}
+
 } // namespace
+
+String RepeatFillText(std::string_view Source, std::size_t Length) {
+    const TSourceBlock Kept = Block(Source, Length);
+    if (!Kept.Chars)
+        return {};
+    const int Fd = std::get_deleter<TMemoryFile>(Kept.Chars)->Fd;
+    std::shared_ptr<const char> Chars = MapRepeated(Fd, Kept.Size, Length, Kept.Chars);
+    return Chars ? String::Adopt(std::move(Chars), Length) : String();
+}
 
 std::shared_ptr<char> AllocateSharedText(std::size_t Length) {
     return Length >= ShareFrom ? MapNewFile(Length) : nullptr;
@@ -88,6 +143,10 @@ std::shared_ptr<char> AllocateSharedText(std::size_t Length) {
 
 TSharedBytes ShareBytes(const char* Data, std::size_t Size,
                         const std::shared_ptr<const void>& Keep) {
+    if (const auto* Text = std::get_deleter<TRepeatedText>(Keep))
+        if (Data >= Text->Base && Size <= Text->Length - std::size_t(Data - Text->Base))
+            return {fcntl(Text->Fd, F_DUPFD_CLOEXEC, 0), std::size_t(Data - Text->Base),
+                    Text->BlockSize, Text->Length};
     if (const auto* File = std::get_deleter<TMemoryFile>(Keep)) {
         const auto* Base = static_cast<const char*>(File->Base);
         if (Data >= Base && Size <= File->Size - std::size_t(Data - Base))

@@ -4,17 +4,29 @@
 // process keeping the clipboard after the program has ended shares the text rather than copying
 // it. Each text lives in a memory file of its own (memfd), which a descriptor hands on.
 
+#include "String.h"
+
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 // String's allocator: a memory file for Length characters from a length worth sharing on; nothing
 // below it, or where no memory file can be made (the heap then takes the string).
 std::shared_ptr<char> AllocateSharedText(std::size_t Length);
 
-// A descriptor of a memory file that holds Size bytes at Offset.
+// The fill text repeater (SetFillRepeater) on Linux: from the length of the repeated source's block
+// on, the first time, a text mapped from that block (RepeatedText.h); once the block is made, any
+// text from a megabyte on. Empty below, or where the block or the mapping cannot be had.
+String RepeatFillText(std::string_view Source, std::size_t Length);
+
+// A descriptor of a memory file that holds Size bytes at Offset: in place, or, where BlockSize
+// is not 0, at Offset of the text of Length characters that repeats its first BlockSize bytes
+// (MapRepeated).
 struct TSharedBytes {
     int Fd = -1; // the caller's to close; -1 where none could be made
     std::size_t Offset = 0;
+    std::size_t BlockSize = 0;
+    std::size_t Length = 0;
 };
 
 // The memory file that holds the Size bytes at Data, which Keep keeps alive: the one they were

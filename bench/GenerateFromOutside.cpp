@@ -1,0 +1,236 @@
+// Generate as a user meets it from outside: the built program on an X server of the benchmark's
+// own (Xvfb, no window manager); a click on Generate sent through XTest, timed to the moment the X
+// server names the program the clipboard's owner anew (XFixes tells every change, also to the
+// same window), beside a fresh write of N bytes in this process in the same run ("fresh_ms",
+// "ratio"). "first": each iteration starts the program afresh, so that the click is its first
+// Generate; "again": Generate once more at the same amount (5 x 10^7 is below the repeated
+// source's block of 79,065,088 bytes, so it is written each time). The program's memory once the
+// text is on the clipboard: its whole peak resident size over N ("hwm_per_N"), its proportional
+// share over N ("pss_per_N"), and that share above the program's own just after its start
+// ("pss_above_start_MiB"), with the previous text still held. BM_KeeperAfterExit: the share of the
+// process that keeps the clipboard after Exit, once xclip has read the whole text from it.
+
+#include "FreshWrite.h"
+#include "ProgramOnX.h"
+
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+TProgramOnX& Program() {
+    static TProgramOnX Session;
+    static const bool Started = [] {
+        const std::string Error = Session.Start();
+        if (!Error.empty())
+            std::fprintf(stderr, "generate_bench: %s\n", Error.c_str());
+        return Error.empty();
+    }();
+    if (!Started)
+        std::exit(1);
+    return Session;
+}
+
+// A client of the benchmark's own that clicks and hears of each new clipboard owner.
+class TWatcher {
+public:
+    explicit TWatcher(const std::string& Display)
+        : FConnection(xcb_connect(Display.c_str(), nullptr)) {
+        FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+        const xcb_query_extension_reply_t* Fixes =
+            xcb_get_extension_data(FConnection, &xcb_xfixes_id);
+        FNotify = Fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        std::free(xcb_xfixes_query_version_reply(
+            FConnection, xcb_xfixes_query_version(FConnection, 5, 0), nullptr));
+        auto* Atom = xcb_intern_atom_reply(
+            FConnection, xcb_intern_atom(FConnection, 0, 9, "CLIPBOARD"), nullptr);
+        xcb_xfixes_select_selection_input(FConnection, FRoot, Atom->atom,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        std::free(Atom);
+        Sync();
+    }
+    ~TWatcher() { xcb_disconnect(FConnection); }
+
+    // Seconds from a click where the pointer rests to the next new owner of the clipboard.
+    double ClickToNewOwner() {
+        Drain();
+        const auto Start = TClock::now();
+        xcb_test_fake_input(FConnection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, FRoot, 0, 0, 0);
+        xcb_test_fake_input(FConnection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, FRoot, 0, 0, 0);
+        xcb_flush(FConnection);
+        // A Generate takes seconds at most.
+        const auto Deadline = Start + std::chrono::seconds(30);
+        while (TClock::now() < Deadline && !xcb_connection_has_error(FConnection)) {
+            while (xcb_generic_event_t* Event = xcb_poll_for_event(FConnection)) {
+                const bool Owner = (Event->response_type & 0x7f) == FNotify;
+                std::free(Event);
+                if (Owner)
+                    return Seconds(Start, TClock::now());
+            }
+            pollfd Ready{xcb_get_file_descriptor(FConnection), POLLIN, 0};
+            poll(&Ready, 1, 100);
+        }
+        return -1;
+    }
+
+private:
+    // Returns once the server has handled everything sent so far.
+    void Sync() {
+        std::free(
+            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+    }
+    void Drain() {
+        Sync();
+        while (xcb_generic_event_t* Event = xcb_poll_for_event(FConnection))
+            std::free(Event);
+    }
+
+    xcb_connection_t* FConnection;
+    xcb_window_t FRoot = XCB_NONE;
+    std::uint8_t FNotify = 0;
+};
+
+// Types Amount into the amount box and rests the pointer on Generate.
+bool SetAmount(std::int32_t Amount) {
+    const std::string& W = Program().Window();
+    // type takes every word after it as text: the move is a command of its own.
+    return Shell("xdotool mousemove --window " + W + " 108 72 click 1 sleep 0.2 key ctrl+a type " +
+                 std::to_string(Amount)) &&
+           Shell("xdotool mousemove --window " + W + " 276 28 sleep 0.3");
+}
+
+// Waits until the program answers for the clipboard again (its Generate has ended).
+bool Settled() {
+    return bool(Shell("xclip -o -selection clipboard -t TARGETS"));
+}
+
+void BM_GenerateFromOutside(benchmark::State& State) {
+    const auto Amount = std::int32_t(State.range(0));
+    const bool First = State.range(1) != 0;
+    double Fresh = 0, Click = 0, Start = 0;
+    TMemoryProbe Memory{Program().Pid()};
+    Start = Memory.Pss();
+    if (!SetAmount(Amount)) {
+        State.SkipWithError("could not type the amount");
+        return;
+    }
+    TWatcher Watcher(Program().Display());
+    if (!First && (Watcher.ClickToNewOwner() < 0 || !Settled())) {
+        State.SkipWithError("the first Generate did not take the clipboard");
+        return;
+    }
+    for (auto _ : State) {
+        State.PauseTiming();
+        if (First) {
+            Program().StopProgram();
+            if (!Program().StartProgram().empty() || !SetAmount(Amount)) {
+                State.SkipWithError("the program did not start again");
+                break;
+            }
+            Memory = TMemoryProbe{Program().Pid()};
+            Start = Memory.Pss();
+        }
+        Fresh += FreshWrite(std::size_t(Amount));
+        State.ResumeTiming();
+        const double Time = Watcher.ClickToNewOwner();
+        State.PauseTiming();
+        if (Time < 0 || !Settled()) {
+            State.SkipWithError("the clipboard was not taken");
+            break;
+        }
+        Click += Time;
+        State.SetIterationTime(Time);
+        State.ResumeTiming();
+    }
+    using benchmark::Counter;
+    State.counters["fresh_ms"] = Counter(Fresh * 1e3, Counter::kAvgIterations);
+    State.counters["ratio"] = Fresh > 0 ? Click / Fresh : 0;
+    State.counters["hwm_per_N"] = Memory.Field("VmHWM") / double(Amount);
+    State.counters["pss_per_N"] = Memory.Pss() / double(Amount);
+    State.counters["pss_above_start_MiB"] = (Memory.Pss() - Start) / (1024.0 * 1024.0);
+    State.SetLabel(First ? "first" : "again");
+}
+
+// The child of this process named lorem-filler-keeper (this process adopts it).
+pid_t FindKeeper() {
+    pid_t Found = -1;
+    DIR* Proc = opendir("/proc");
+    while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
+        const pid_t Pid = std::atoi(Entry->d_name);
+        std::ifstream Stat("/proc/" + std::string(Entry->d_name) + "/stat");
+        std::string Line;
+        if (Pid <= 0 || !std::getline(Stat, Line))
+            continue;
+        const auto Close = Line.rfind(')');
+        if (Line.find("(lorem-filler-ke") != std::string::npos &&
+            std::atoi(Line.c_str() + Close + 4) == getpid())
+            Found = Pid;
+    }
+    if (Proc)
+        closedir(Proc);
+    return Found;
+}
+
+void BM_KeeperAfterExit(benchmark::State& State) {
+    const auto Amount = std::int32_t(State.range(0));
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    double Pss = 0;
+    for (auto _ : State) {
+        TWatcher Watcher(Program().Display());
+        if (!SetAmount(Amount) || Watcher.ClickToNewOwner() < 0 || !Settled() ||
+            Program().TimeExit() < 0) {
+            State.SkipWithError("could not generate and exit");
+            break;
+        }
+        Program().StopProgram();
+        const pid_t Keeper = FindKeeper();
+        const TMemoryProbe Memory{Keeper};
+        const auto Count = Shell("xclip -o -selection clipboard | wc -c");
+        if (Keeper < 0 || !Count || std::stoll(*Count) != Amount) {
+            State.SkipWithError("the keeper did not give the whole text");
+            break;
+        }
+        Pss = Memory.Pss();
+        State.counters["rss_anon_MiB"] = Memory.Field("RssAnon") / (1024.0 * 1024.0);
+        // Another program takes the clipboard: the keeper ends.
+        Shell("echo taken | xclip -i -selection clipboard -loops 0 >/dev/null 2>&1 &");
+        for (int I = 0; I < 100 && kill(Keeper, 0) == 0; ++I) {
+            waitpid(Keeper, nullptr, WNOHANG);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!Program().StartProgram().empty()) {
+            State.SkipWithError("the program did not start again");
+            break;
+        }
+    }
+    State.counters["keeper_pss_MiB"] = Pss / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+BENCHMARK(BM_GenerateFromOutside)
+    ->ArgsProduct({{50000000, 100000000, 1000000000, 2147483647}, {1, 0}})
+    ->ArgNames({"N", "first"})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// The keeper of 500 characters is the bare keeper's share.
+BENCHMARK(BM_KeeperAfterExit)
+    ->Arg(500)
+    ->Arg(2147483647)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
