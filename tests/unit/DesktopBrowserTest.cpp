@@ -72,6 +72,17 @@ std::string ReadHtmlCommand() {
     return Registry.ReadString("").ToStdString();
 }
 
+// What Visit does on the desktop entered: the command it reads, its result and how many
+// programs it starts.
+std::string VisitOutcome() {
+    int Starts = 0;
+    SetShellStartHandler([&](TShellWindow, const char*, const char*, const char*, const char*,
+                             int) { return ++Starts, TShellResult(42); });
+    const std::string Command = ReadHtmlCommand();
+    const bool Result = OpenURLInBrowser(URL);
+    return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);
+}
+
 struct ValueCase {
     const char* Title;
     const char* ScriptDir;
@@ -164,12 +175,7 @@ TEST_P(DesktopWithoutHtmlProgram, OpensNothing) {
     GetParam().Setup(Desktop);
     const auto Seen = RunInChild([&] {
         Desktop.Enter();
-        int Starts = 0;
-        SetShellStartHandler([&](TShellWindow, const char*, const char*, const char*, const char*,
-                                 int) { return ++Starts, TShellResult(42); });
-        const std::string Command = ReadHtmlCommand();
-        const bool Result = OpenURLInBrowser(URL);
-        return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);
+        return VisitOutcome();
     });
     ASSERT_TRUE(Seen);
     EXPECT_EQ(*Seen, "<absent> result=0 starts=0");
@@ -246,12 +252,7 @@ TEST_P(DesktopProgramInTheCurrentFolder, OpensNothing) {
             setenv("PATH", Path.c_str(), 1);
         else
             unsetenv("PATH");
-        int Starts = 0;
-        SetShellStartHandler([&](TShellWindow, const char*, const char*, const char*, const char*,
-                                 int) { return ++Starts, TShellResult(42); });
-        const std::string Command = ReadHtmlCommand();
-        const bool Result = OpenURLInBrowser(URL);
-        return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);
+        return VisitOutcome();
     });
     ASSERT_TRUE(Seen);
     EXPECT_EQ(*Seen, "<absent> result=0 starts=0");
