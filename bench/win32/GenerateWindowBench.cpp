@@ -15,7 +15,7 @@
 #include "LargestAmount.h"
 #include "TimingLoop.h"
 #include "Win32MemoWindow.h"
-#include "Win32WidgetSet.h"
+#include "Win32WidgetSetTestAccess.h"
 
 #include <windows.h>
 

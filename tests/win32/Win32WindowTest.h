@@ -8,7 +8,7 @@
 
 #include "ClipboardReader.h"
 #include "LayoutGeometry.h"
-#include "Win32WidgetSet.h"
+#include "Win32WidgetSetTestAccess.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LayoutGeometry.h"
-#include "QtWidgetSet.h"
+#include "QtWidgetSetTestAccess.h"
 #include "uF_lorem.h"
 
 #include <QApplication>

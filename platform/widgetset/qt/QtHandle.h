@@ -28,6 +28,8 @@ protected:
     ~TAccessibleRole() = default;
 };
 
+// The widget behind a handle of this widget set; nullptr for none.
+QWidget* QtWidget(const TWSControl* Handle);
 void QtSetParent(QWidget* Widget, TWSControl* Parent);
 void QtSetVisible(QWidget* Widget, bool Value);
 void QtSetColor(QWidget* Widget, TColor Value);

@@ -8,7 +8,6 @@
 #include <memory>
 
 class QApplication;
-class QWidget;
 
 class TQtWidgetSet final : public TWidgetSet {
 public:
@@ -40,6 +39,3 @@ private:
     std::unique_ptr<QApplication> FApplication;
     TWSApplicationEvents* FEvents = nullptr;
 };
-
-// The widget behind a handle of this widget set, for its tests; nullptr for none.
-QWidget* QtWidget(const TWSControl* Handle);

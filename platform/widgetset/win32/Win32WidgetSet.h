@@ -72,9 +72,3 @@ private:
 };
 
 TWin32WidgetSet& Win32WidgetSet();
-
-// For the widget set's tests, as the message loop does: handles every message waiting, the
-// keyboard as the window's own dialog keys (Tab, access keys, Enter) first.
-void Win32ProcessMessages();
-// The outer window of a handle of this widget set; nullptr for none.
-HWND Win32Window(const TWSControl* Handle);
