@@ -2,8 +2,8 @@
 
 // A widget set of the tests' own, with no toolkit and no display: it keeps what the front end
 // last told each handle and the order of the calls, and lets a test do to a control what a
-// user would (click, tick, choose, type, step, close). A test program gets it instead of the
-// build's widget set by linking lorem_recording_widgetset.
+// user would (click, tick, choose, type, step, close). The front end of every unit test runs on
+// it, not on the build's widget set (lorem_test names it in the program's LOREM_WIDGET_SET).
 
 #include "Controls.h"
 #include "WidgetSet.h"

@@ -1,6 +1,6 @@
 // Waits until the clipboard, as Windows programs read it, holds TEXT: clipboard_wait TEXT.
 // Ends with 0 once it does, with 1 when it has not after 30 s. Under Wine another X client's
-// clipboard reaches Windows programs a moment after that client took it.
+// clipboard reaches Windows programs a moment after that client takes it.
 #include <windows.h>
 
 #include <optional>

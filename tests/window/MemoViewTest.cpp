@@ -417,7 +417,7 @@ TEST_F(MemoViewTest, ScrollingUpFromTheMiddleIsSteady) {
         View->ScrollLines(-1);
         const QList<qsizetype> Now = View->VisibleLineStarts();
         ASSERT_LT(Now[0], Previous[0]);
-        // The view moves by exactly one line: what was on top is now the second line.
+        // The view moves by exactly one line: what was on top becomes the second line.
         ASSERT_EQ(Now.mid(1), Previous.mid(0, Now.size() - 1)) << "step " << I;
         ASSERT_LT(Previous[0] - Now[0], 200);
         Previous = Now;

@@ -3,9 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
-// The few GIO functions the program calls, from the library opened on first use. Linked
-// instead, GIO and what it pulls in (mount, SELinux and block-device libraries) took
-// 2.5 ms and 1 MiB of every start, for a lookup that only the about view's button makes.
+// The few GIO functions the program calls, from the library opened on first use: linked,
+// GIO and what it pulls in (mount, SELinux and block-device libraries) cost 2.5 ms and 1 MiB
+// of every start, for a lookup that only the about view's button makes.
 struct TGio {
     decltype(&g_app_info_get_default_for_type) AppInfoGetDefaultForType;
     decltype(&g_app_info_get_default_for_uri_scheme) AppInfoGetDefaultForUriScheme;

@@ -7,7 +7,7 @@
 #include <functional>
 
 // A widget that takes the mouse clicks on itself (press and release of the left button
-// inside it) instead of letting them fall through to its parent.
+// inside it): they do not fall through to its parent.
 template <class TWidget> class TClickableWidget : public TWidget {
 public:
     using TWidget::TWidget;

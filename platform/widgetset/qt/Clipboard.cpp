@@ -52,7 +52,7 @@ public:
     // one. Where none can be started, the transfers finish here, each under the usual stall
     // rule.
     void HandOver() {
-        // The closed window disappears now, not after the hand-over.
+        // The closed window disappears at once, not after the hand-over.
         xcb_flush(FConnection);
         if (!FServer.Owns() && !FServer.Busy())
             return;
@@ -71,8 +71,8 @@ public:
                 },
                 &Answered, KeeperMs);
             if (Answer == TAnswer::Owns || Answer == TAnswer::DoesNotOwn) {
-                // Everything sent so far has reached the server before the keeper looks at the
-                // readers' properties.
+                // A round trip: the server has handled all that was sent before the keeper looks
+                // at the readers' properties.
                 std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection),
                                                     nullptr));
                 Keeper.PassTransfers(FServer.GiveUpTransfers());

@@ -108,8 +108,8 @@ void TQtWidgetSet::Initialize(int& Argc, char** Argv, TWSApplicationEvents& Even
     // The desktop matches the window to the installed entry of this name, and with it
     // to the entry's icon and name in the task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral(LOREM_APP_ID));
-    // The program's own drawing, the one it installs for the desktop too. Looking it up in
-    // the icon theme instead took a tenth of the start-up time.
+    // The program's own drawing, the one it installs for the desktop too: built in, as a
+    // lookup in the icon theme costs a tenth of the start-up time.
     LoadIcon();
     QApplication::setWindowIcon(ProgramIcon());
 }
@@ -151,8 +151,8 @@ void TQtWidgetSet::SetCursor(TCursor Cursor) {
         QGuiApplication::restoreOverrideCursor();
     if (Cursor == crHourGlass)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The handler that set the cursor may keep the loop busy for a while: send the change
-    // to the X server now so that the user sees it.
+    // The handler that set the cursor may keep the loop busy for a while: the change goes to
+    // the X server at once, so that the user sees it.
     if (auto* X11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
         if (xcb_connection_t* Connection = X11->connection())
             xcb_flush(Connection);

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-// Puts Text on the clipboard. Nothing is copied now: the clipboard holds a reference and
+// Puts Text on the clipboard. Nothing is copied here: the clipboard holds a reference and
 // the characters are copied only when a program asks for them (delayed rendering). Owner is
 // the window whose procedure passes messages to HandleClipboardMessage; without one, a
 // hidden window of this unit's own owns the clipboard. An empty text leaves the clipboard

@@ -24,7 +24,7 @@ public:
     // Readable once the keeper has answered.
     int Socket() const { return FSocket; }
     enum class TAnswer { None, Owns, DoesNotOwn, Failed };
-    // What the keeper answered, if it has: whether it took the selection, or that it ended.
+    // What the keeper answered, if it has: whether it owns the selection, or that it ended.
     TAnswer Answer();
     // The keeper goes on with Transfers; this is the last it is told.
     void PassTransfers(const std::vector<TSelectionServer::TRunning>& Transfers);

@@ -127,7 +127,7 @@ int Keep() {
             TClock::now() + std::chrono::seconds(5));
     }
     const char Owns = Server.Owns() ? 1 : 0;
-    // A program that is gone by now leaves no transfers: those are its readers' loss.
+    // A program that has ended here leaves no transfers: those are its readers' loss.
     send(KeeperSocket, &Owns, 1, MSG_NOSIGNAL);
 
     // The transfers the program leaves, once it has seen the selection go.

@@ -6,7 +6,7 @@
 // the texts, and is mapped, not copied: the text itself, or the block a repeated text repeats.
 //
 // 1. The program: a TKeeperOffer, with the file of its text if it offers one.
-// 2. The keeper: one byte, 1 if it took the selection, 0 if not.
+// 2. The keeper: one byte, 1 if it owns the selection, 0 if not.
 // 3. The program: a TKeeperTransfer for each transfer still running, with one file each, all in
 //    one message; then it closes its end.
 

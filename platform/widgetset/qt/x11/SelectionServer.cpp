@@ -315,7 +315,7 @@ void TSelectionServer::Unwatch(xcb_window_t Window, bool WindowAlive) {
     FWatched.erase(It);
 }
 
-// A requestor's window may be gone by now: whatever the server says of that goes nowhere.
+// A requestor's window may be gone already: whatever the server says of that goes nowhere.
 void TSelectionServer::Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, int Format,
                            std::size_t Count, const void* Data) {
     xcb_discard_reply(FConnection, xcb_change_property_checked(

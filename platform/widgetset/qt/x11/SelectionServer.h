@@ -62,7 +62,7 @@ public:
         TText Text;
         std::size_t Sent;
     };
-    // The transfers still running, which this server leaves from now on.
+    // The transfers still running, which this server hands on and serves no further.
     std::vector<TRunning> GiveUpTransfers();
     // Goes on with a transfer that another process ran, sending the next piece at once when the
     // reader has deleted the last one already. False when the reader's window is gone.
@@ -97,7 +97,7 @@ private:
     void Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, int Format,
              std::size_t Count, const void* Data);
     void Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property);
-    // Whether the server names this window the owner of the clipboard now.
+    // Whether the X server names this window the owner of the clipboard.
     bool ServerNamesThisWindow() const;
     bool IsOwnWindow(xcb_window_t Window) const;
     bool IsTextTarget(xcb_atom_t Target) const;
