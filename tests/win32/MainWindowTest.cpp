@@ -709,28 +709,11 @@ protected:
     void ClickPreset(int Index) override { ::ClickAt(Preset(Form().RadioGroup1, Index), {20, 10}); }
     void ClickGenerate() override { SendMessageW(W(Form().btnGenerate), BM_CLICK, 0, 0); }
     void Press(TScenarioKey Key) override {
-        switch (Key) {
-        case TScenarioKey::Up:
-            return ::Press(VK_UP);
-        case TScenarioKey::Down:
-            return ::Press(VK_DOWN);
-        case TScenarioKey::Left:
-            return ::Press(VK_LEFT);
-        case TScenarioKey::Right:
-            return ::Press(VK_RIGHT);
-        case TScenarioKey::Return:
-            return ::Press(VK_RETURN);
-        case TScenarioKey::Space:
-            return ::Press(VK_SPACE);
-        case TScenarioKey::Tab:
-            return ::Press(VK_TAB);
-        case TScenarioKey::ShiftTab:
-            return ::Press(VK_TAB, mShift);
-        case TScenarioKey::AltG:
-            return ::Press('G', mAlt);
-        case TScenarioKey::AltE:
-            return ::Press('E', mAlt);
-        }
+        // In the order of TScenarioKey.
+        const Keystroke Keys[] = {{VK_UP},     {VK_DOWN},  {VK_LEFT}, {VK_RIGHT},
+                                  {VK_RETURN}, {VK_SPACE}, {VK_TAB},  {VK_TAB, mShift},
+                                  {'G', mAlt}, {'E', mAlt}};
+        ::Press(Keys[int(Key)].Key, Keys[int(Key)].Mods);
     }
     void TypeAmount(std::string_view Text) override { MainWindowTest::TypeAmount(Text); }
     void PasteAmount(std::string_view Text) override {

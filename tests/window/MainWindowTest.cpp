@@ -74,29 +74,19 @@ protected:
     }
     void ClickGenerate() override { QTest::mouseClick(W(Form().btnGenerate), Qt::LeftButton); }
     void Press(TScenarioKey Key) override {
-        switch (Key) {
-        case TScenarioKey::Up:
-            return MainWindowTest::Press(Qt::Key_Up);
-        case TScenarioKey::Down:
-            return MainWindowTest::Press(Qt::Key_Down);
-        case TScenarioKey::Left:
-            return MainWindowTest::Press(Qt::Key_Left);
-        case TScenarioKey::Right:
-            return MainWindowTest::Press(Qt::Key_Right);
-        case TScenarioKey::Return:
-            return MainWindowTest::Press(Qt::Key_Return);
-        case TScenarioKey::Space:
-            return MainWindowTest::Press(Qt::Key_Space);
-        case TScenarioKey::Tab:
-            return MainWindowTest::Press(Qt::Key_Tab);
-        case TScenarioKey::ShiftTab:
-            // The X server names Tab with Shift Backtab.
-            return MainWindowTest::Press(Qt::Key_Backtab, Qt::ShiftModifier);
-        case TScenarioKey::AltG:
-            return MainWindowTest::Press(Qt::Key_G, Qt::AltModifier);
-        case TScenarioKey::AltE:
-            return MainWindowTest::Press(Qt::Key_E, Qt::AltModifier);
-        }
+        // In the order of TScenarioKey; the X server names Tab with Shift Backtab.
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
+            {Qt::Key_Up, {}},
+            {Qt::Key_Down, {}},
+            {Qt::Key_Left, {}},
+            {Qt::Key_Right, {}},
+            {Qt::Key_Return, {}},
+            {Qt::Key_Space, {}},
+            {Qt::Key_Tab, {}},
+            {Qt::Key_Backtab, Qt::ShiftModifier},
+            {Qt::Key_G, Qt::AltModifier},
+            {Qt::Key_E, Qt::AltModifier}};
+        MainWindowTest::Press(Keys[int(Key)].first, Keys[int(Key)].second);
     }
     void TypeAmount(std::string_view Text) override {
         W(Form().edtAmount)->setFocus(Qt::OtherFocusReason);
