@@ -68,8 +68,8 @@ void TRadioGroup::ItemStepped(int Item, int Steps) {
     const int Next = StepItem(Item, Steps);
     if (Next < 0)
         return;
-    // The focus goes first, as the user's eye does; the widget set may report the item
-    // chosen by it.
+    // The focus moves first. An item that gets the focus may report itself chosen (Win32's
+    // radio buttons do); the move is a click once either way.
     FGroup->SetTabItem(Next);
     SetFocus();
     const int From = ItemIndex();
