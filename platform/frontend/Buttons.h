@@ -9,6 +9,13 @@ public:
 
     void SetFlat(bool Value) { FButton->SetFlat(Value); }
 
+protected:
+    // The access key clicks it, and the focus stays where it is.
+    bool AccessKeyPressed() override {
+        Click();
+        return true;
+    }
+
 private:
     TWSSpeedButton* FButton;
 };

@@ -3,14 +3,42 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <cwctype>
 
 TControl::TControl(TComponent* AOwner)
     : TComponent(AOwner) {}
 
 TControl::~TControl() {
     DestroyComponents();
+    if (TForm* Form = GetParentForm(this); Form && Form->FActiveControl == this)
+        Form->FActiveControl = nullptr;
     if (FParent)
         std::erase(FParent->FControls, this);
+    // The handle may report the focus leaving as it goes: no form hears of it.
+    FParent = nullptr;
+}
+
+TForm* GetParentForm(const TControl* Control) {
+    while (Control->Parent())
+        Control = Control->Parent();
+    return dynamic_cast<TForm*>(const_cast<TControl*>(Control));
+}
+
+bool TControl::CanFocus() const {
+    for (const TControl* C = this; C->FParent; C = C->FParent)
+        if (!C->FVisible || !C->FEnabled)
+            return false;
+    return GetParentForm(this) != nullptr;
+}
+
+void TControl::FocusChanged(bool Focused) {
+    TForm* Form = GetParentForm(this);
+    if (!Form || Form == this)
+        return;
+    if (Focused)
+        Form->FActiveControl = this;
+    else if (Form->FActiveControl == this)
+        Form->FActiveControl = nullptr;
 }
 
 void TControl::SetParent(TWinControl* Value) {
@@ -71,25 +99,30 @@ void TControl::SetAccessibleName(const String& Value) {
     UpdateAccessibleName();
 }
 
-namespace {
-
-// "&Exit" reads as "Exit": an ampersand marks the next letter as the access key, and
-// "&&" stands for one ampersand.
-String StripHotkey(std::string_view Caption) {
-    std::string Result;
-    Result.reserve(Caption.size());
-    for (std::size_t I = 0; I < Caption.size(); ++I) {
-        if (Caption[I] == '&' && ++I == Caption.size())
-            break;
-        Result += Caption[I];
-    }
-    return String(Result);
+char32_t AccessKeyCase(char32_t Key) {
+    return static_cast<char32_t>(std::towupper(static_cast<std::wint_t>(Key)));
 }
 
-} // namespace
+TAccessKeyCaption ParseAccessKey(std::string_view Caption) {
+    TAccessKeyCaption Result;
+    std::string Text;
+    Text.reserve(Caption.size());
+    for (std::size_t I = 0; I < Caption.size(); ++I) {
+        if (Caption[I] == '&') {
+            if (++I == Caption.size())
+                break;
+            // The characters are 8-bit: each stands for the code point of its value.
+            if (Caption[I] != '&' && Result.Key == 0)
+                Result.Key = AccessKeyCase(static_cast<unsigned char>(Caption[I]));
+        }
+        Text += Caption[I];
+    }
+    Result.Text = String(Text);
+    return Result;
+}
 
 void TControl::UpdateAccessibleName() {
-    FShownName = FAccessibleName.IsEmpty() ? StripHotkey(FCaption.View()) : FAccessibleName;
+    FShownName = FAccessibleName.IsEmpty() ? ParseAccessKey(FCaption.View()).Text : FAccessibleName;
     FHandle->SetAccessibleName(FShownName);
 }
 

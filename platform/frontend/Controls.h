@@ -4,9 +4,23 @@
 #include "WidgetSet.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
+class TForm;
 class TWinControl;
+
+// What a caption's ampersands mean: an ampersand marks the next character as the access
+// key, and "&&" stands for one ampersand.
+struct TAccessKeyCaption {
+    // The caption as shown, without the markers.
+    String Text;
+    // The first marked character, upper-case; 0 for none.
+    char32_t Key = 0;
+};
+TAccessKeyCaption ParseAccessKey(std::string_view Caption);
+// Key as an access key compares: upper-case.
+char32_t AccessKeyCase(char32_t Key);
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -49,6 +63,13 @@ public:
     void SetFont(const TFont& Value);
     void SetColor(TColor Value);
 
+    // Shown and enabled, and so is every control around it up to its form.
+    bool CanFocus() const;
+    // Whether Tab stops at the control.
+    virtual bool TabStop() const { return false; }
+    // Gives the control the keyboard focus, as Tab does.
+    void SetFocus() { FHandle->SetFocus(); }
+
     TNotifyEvent OnClick;
 
     // The widget set's handle, which only the widget set looks into.
@@ -68,6 +89,12 @@ protected:
     void Click();
     void Clicked() override { Click(); }
     virtual void BoundsChanged() {}
+    // What the control's access key does; false for a control that takes none.
+    virtual bool AccessKeyPressed() { return false; }
+    // What Enter does while the control has the focus; false when it does nothing.
+    virtual bool EnterPressed() { return false; }
+    // Keeps the form's ActiveControl.
+    void FocusChanged(bool Focused) override;
 
 private:
     void UpdateAccessibleName();
@@ -84,7 +111,11 @@ private:
     std::unique_ptr<TFont> FFont;
 
     friend class TWinControl;
+    friend class TForm;
 };
+
+// The form that Control lies in (itself, for a form); nullptr for none.
+TForm* GetParentForm(const TControl* Control);
 
 // A control that holds other controls and lays out the aligned ones.
 class TWinControl : public TControl {

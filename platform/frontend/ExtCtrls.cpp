@@ -37,13 +37,50 @@ int TRadioGroup::ItemIndex() const {
 }
 
 void TRadioGroup::SetItemIndex(int Value) {
+    const int From = FGroup->ItemIndex();
     FItemIndex = Value;
     FGroup->SetItemIndex(ItemIndex());
+    Selected(From);
 }
 
 void TRadioGroup::Changed() {
+    const int From = ItemIndex();
     FItemIndex = FGroup->ItemIndex();
-    Click();
+    Selected(From);
+}
+
+void TRadioGroup::Selected(int From) {
+    FGroup->SetTabItem(TabItem());
+    if (ItemIndex() >= 0 && ItemIndex() != From)
+        Click();
+}
+
+int TRadioGroup::StepItem(int Index, int Steps) const {
+    const int Count = static_cast<int>(FItems.size());
+    return Count == 0 ? -1 : ((Index + Steps) % Count + Count) % Count;
+}
+
+int TRadioGroup::TabItem() const {
+    return ItemIndex() >= 0 ? ItemIndex() : FItems.empty() ? -1 : 0;
+}
+
+void TRadioGroup::ItemStepped(int Item, int Steps) {
+    const int Next = StepItem(Item, Steps);
+    if (Next < 0)
+        return;
+    // The focus moves first. An item that gets the focus may report itself chosen (Win32's
+    // radio buttons do); the move is a click once either way.
+    FGroup->SetTabItem(Next);
+    SetFocus();
+    const int From = ItemIndex();
+    FItemIndex = Next;
+    FGroup->SetItemIndex(Next);
+    Selected(From);
+}
+
+bool TRadioGroup::AccessKeyPressed() {
+    SetFocus();
+    return true;
 }
 
 TRect TRadioGroup::ItemRect(int Index) const {

@@ -18,7 +18,9 @@ private:
     TBevelCut FBevelOuter = bvRaised;
 };
 
-// A captioned box of mutually exclusive choices, laid out column by column.
+// A captioned box of mutually exclusive choices, laid out column by column. Tab enters it at
+// its selected item, the first one when none is; the arrow keys move the selection through
+// the items in their order, round the ends.
 class TRadioGroup : public TControl {
 public:
     explicit TRadioGroup(TComponent* AOwner);
@@ -33,13 +35,24 @@ public:
 
     // Where item Index sits inside the group.
     TRect ItemRect(int Index) const;
+    // The item Steps on from item Index, round the ends; -1 without items.
+    int StepItem(int Index, int Steps) const;
+    // The item that Tab enters the group at; -1 without items.
+    int TabItem() const;
+
+    bool TabStop() const override { return !FItems.empty(); }
 
 protected:
     void BoundsChanged() override { ArrangeItems(); }
+    // The access key gives the group the focus.
+    bool AccessKeyPressed() override;
 
 private:
-    // A move of the selection to another item is a click.
+    // Only a move of the selection to another item is a change, and a click.
     void Changed() override;
+    void ItemStepped(int Item, int Steps) override;
+    // The group's selection is now what it shows: clicks when it moved from From.
+    void Selected(int From);
     void ArrangeItems();
 
     TWSRadioGroup* FGroup;

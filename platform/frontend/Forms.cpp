@@ -1,7 +1,9 @@
 #include "Forms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -38,6 +40,51 @@ void TForm::SetFormStyle(TFormStyle Value) {
 
 void TForm::Show() {
     FForm->Show(FPosition == poScreenCenter);
+    if (!FActiveControl)
+        if (TControl* First = FindNextControl(nullptr, true))
+            First->SetFocus();
+}
+
+TControl* TForm::FindNextControl(const TControl* CurrentControl, bool GoForward) const {
+    const std::vector<TComponent*>& All = Components();
+    const auto Current = std::find(All.begin(), All.end(), CurrentControl);
+    const auto Stop = [this](TComponent* Component) {
+        auto* Control = dynamic_cast<TControl*>(Component);
+        return Control && Control->TabStop() && Control->CanFocus() &&
+               GetParentForm(Control) == this;
+    };
+    if (GoForward) {
+        auto Next = Current == All.end() ? All.end() : std::find_if(Current + 1, All.end(), Stop);
+        if (Next == All.end())
+            Next = std::find_if(All.begin(), All.end(), Stop);
+        return Next == All.end() ? nullptr : dynamic_cast<TControl*>(*Next);
+    }
+    const auto Before = std::make_reverse_iterator(Current);
+    auto Next = Current == All.end() ? All.rend() : std::find_if(Before, All.rend(), Stop);
+    if (Next == All.rend())
+        Next = std::find_if(All.rbegin(), All.rend(), Stop);
+    return Next == All.rend() ? nullptr : dynamic_cast<TControl*>(*Next);
+}
+
+bool TForm::DialogKey(TDialogKey Key) {
+    if (Key == dkEnter)
+        return FActiveControl && FActiveControl->EnterPressed();
+    if (TControl* Next = FindNextControl(FActiveControl, Key == dkTab))
+        Next->SetFocus();
+    return true;
+}
+
+bool TForm::AccessKey(char32_t Key) {
+    const char32_t Wanted = AccessKeyCase(Key);
+    if (Wanted == 0)
+        return false;
+    for (TComponent* Component : Components()) {
+        auto* Control = dynamic_cast<TControl*>(Component);
+        if (Control && ParseAccessKey(Control->Caption().View()).Key == Wanted &&
+            Control->CanFocus() && GetParentForm(Control) == this && Control->AccessKeyPressed())
+            return true;
+    }
+    return false;
 }
 
 void TForm::Close() {

@@ -70,8 +70,16 @@ public:
     int TextHeight() const { return FTextHeight; }
     void SetTextHeight(int Value) { FTextHeight = Value; }
 
+    // Shows the window; the first control in the Tab order gets the focus unless one has it.
     void Show();
     void Close();
+
+    // The control in the form that has the keyboard focus; nullptr for none.
+    TControl* ActiveControl() const { return FActiveControl; }
+    // The control that Tab (GoForward) or Shift+Tab moves the focus to from CurrentControl:
+    // the next or previous one in the order the form's components were made that Tab stops
+    // at and can take the focus, round the ends; from none, the first or the last.
+    TControl* FindNextControl(const TControl* CurrentControl, bool GoForward) const;
 
     TNotifyEvent OnCreate;
 
@@ -106,10 +114,17 @@ protected:
     }
 
 private:
+    friend class TControl;
+
     // The main form's close ends the message loop.
     void Closed() override;
+    // Tab and Shift+Tab move the focus; Enter goes to the control with the focus.
+    bool DialogKey(TDialogKey Key) override;
+    // The first control, in the Tab order, whose caption marks Key and that takes it.
+    bool AccessKey(char32_t Key) override;
 
     TWSForm* FForm;
+    TControl* FActiveControl = nullptr;
     TFormStyle FFormStyle = fsNormal;
     TPosition FPosition = poDesigned;
     int FTextHeight = 13;

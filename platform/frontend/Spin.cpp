@@ -54,10 +54,19 @@ void TSpinEdit::Changed() {
     UpdateAccessibleValue();
 }
 
+namespace {
+
+// C0 and C1 control characters and Delete: editing keys, never text (X11 gives Delete the
+// text U+007F and BackSpace U+0008), whichever widget set hands them on.
+bool IsControlCharacter(char32_t C) {
+    return C < 0x20 || (C >= 0x7f && C < 0xa0);
+}
+
+} // namespace
+
 bool TSpinEdit::Refuses(std::u32string_view Typed, std::u32string_view DecimalSeparator) {
     for (const char32_t C : Typed) {
-        const bool Control = C < 0x20 || (C >= 0x7f && C < 0xa0);
-        if (!Control && !(C >= U'0' && C <= U'9') && C != U'+' && C != U'-' &&
+        if (!IsControlCharacter(C) && !(C >= U'0' && C <= U'9') && C != U'+' && C != U'-' &&
             DecimalSeparator != std::u32string_view(&C, 1))
             return true;
     }

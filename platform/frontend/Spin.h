@@ -21,6 +21,8 @@ public:
     // Runs on every change of the text, the program's own changes included.
     TNotifyEvent OnChange;
 
+    bool TabStop() const override { return true; }
+
     // Typing takes digits, signs and the decimal separator only; control characters pass.
     static bool Refuses(std::u32string_view Typed, std::u32string_view DecimalSeparator);
 

@@ -14,6 +14,23 @@ TButton::TButton(TComponent* AOwner)
     TakeHandle(WidgetSet().CreateButton(*this));
 }
 
+bool TButton::AccessKeyPressed() {
+    SetFocus();
+    Click();
+    return true;
+}
+
+bool TButton::EnterPressed() {
+    Click();
+    return true;
+}
+
+bool TCheckBox::AccessKeyPressed() {
+    SetFocus();
+    SetChecked(!Checked());
+    return true;
+}
+
 TCheckBox::TCheckBox(TComponent* AOwner)
     : TControl(AOwner) {
     FCheckBox = TakeHandle(WidgetSet().CreateCheckBox(*this));

@@ -9,9 +9,15 @@ public:
     explicit TLabel(TComponent* AOwner);
 };
 
+// A push button: its access key and Enter, while it has the focus, press it.
 class TButton : public TControl {
 public:
     explicit TButton(TComponent* AOwner);
+    bool TabStop() const override { return true; }
+
+protected:
+    bool AccessKeyPressed() override;
+    bool EnterPressed() override;
 };
 
 class TCheckBox : public TControl {
@@ -22,10 +28,13 @@ public:
     void SetChecked(bool Value) { FCheckBox->SetChecked(Value); }
     // taLeftJustify puts the caption left of the box.
     void SetAlignment(TLeftRight Value) { FCheckBox->SetAlignment(Value); }
+    bool TabStop() const override { return true; }
 
 private:
     // Every change of the mark is a click.
     void Changed() override { Click(); }
+    // The access key takes the focus and switches the mark.
+    bool AccessKeyPressed() override;
 
     TWSCheckBox* FCheckBox;
 };
@@ -53,6 +62,7 @@ public:
     // Memos here only show text, so Enter always goes on to the window; the setting is
     // accepted for layouts that state it.
     void SetWantReturns(bool) {}
+    bool TabStop() const override { return true; }
 
 private:
     // The user's copy goes through the dispatch point as the program's own does.

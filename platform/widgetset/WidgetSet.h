@@ -21,6 +21,9 @@ enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TLeftRight { taLeftJustify, taRightJustify };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// The keys a dialog's manager takes: Tab, Shift+Tab and Enter.
+enum TDialogKey { dkTab, dkShiftTab, dkEnter };
+
 using TCursor = short;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crHourGlass = -11;
@@ -35,6 +38,15 @@ public:
     virtual void Changed() {}
     // The user closed the window.
     virtual void Closed() {}
+    // The keyboard focus came to the control or a part of it (Focused), or left them.
+    virtual void FocusChanged(bool /*Focused*/) {}
+    // A form's dialog key, where the toolkit leaves it to the program: true when taken.
+    virtual bool DialogKey(TDialogKey) { return false; }
+    // A form's Alt with Key, the character the key types: true when a control took it as its
+    // access key.
+    virtual bool AccessKey(char32_t /*Key*/) { return false; }
+    // A radio group's arrow key on item Item: Steps on (down, right) or back (up, left).
+    virtual void ItemStepped(int /*Item*/, int /*Steps*/) {}
 
 protected:
     ~TWSControlEvents() = default;
@@ -59,6 +71,9 @@ public:
     virtual void SetColor(TColor Value) = 0;
     // What assistive technology calls the control.
     virtual void SetAccessibleName(const String& Value) = 0;
+    // Gives the control the keyboard focus, as Tab does (a spin edit's text is selected, a
+    // radio group takes it at its Tab item); reported with FocusChanged.
+    virtual void SetFocus() = 0;
 };
 
 class TWSForm : public TWSControl {
@@ -67,8 +82,7 @@ public:
     virtual void SetBorderStyle(TBorderStyle Value) = 0;
     // Only the stacking changes: the window is not re-created, moved, resized or activated.
     virtual void SetStayOnTop(bool Value) = 0;
-    // Shows the window (centred on the screen when Centred) with the keyboard focus on the
-    // first control in the Tab order.
+    // Shows the window, centred on the screen when Centred.
     virtual void Show(bool Centred) = 0;
     // Closes the window as its close box does, which reports Closed.
     virtual void Close() = 0;
@@ -94,25 +108,26 @@ public:
     virtual void SetAlignment(TLeftRight Value) = 0;
 };
 
-// Reports Changed when the selection moves to another item (never when the selected item
-// is chosen again). Tab enters the group at its selected item; the arrow keys move the
-// selection through the items in their order, round the ends.
+// Reports Changed when the user chooses an item, the selected one too, and ItemStepped for
+// the arrow keys on an item; the front end decides what follows.
 class TWSRadioGroup : public TWSControl {
 public:
+    // No item is selected after it.
     virtual void SetItems(const std::vector<String>& Items) = 0;
     // Where each item sits inside the group: one rectangle per item, all of it the item's.
     virtual void SetItemBounds(const std::vector<TRect>& Cells) = 0;
-    // -1: no item selected.
+    // -1: no item selected. Reports nothing.
     virtual void SetItemIndex(int Index) = 0;
     virtual int ItemIndex() const = 0;
+    // The item that takes the focus when the group gets it (Tab, SetFocus); -1: none.
+    virtual void SetTabItem(int Index) = 0;
 };
 
 // What a spin edit asks its control, on top of the reports of every control.
 class TWSSpinEditEvents : public virtual TWSControlEvents {
 public:
     // Whether typed text (one key's, or an input method's) is refused: refused text is not
-    // entered, and the widget set beeps. Typed holds the printable characters only;
-    // control characters (Delete, BackSpace) always pass, and so does pasted text.
+    // entered, and the widget set beeps. Pasted text is not asked about.
     virtual bool TypingRefused(std::u32string_view Typed) = 0;
     // An arrow button or arrow key: Steps up, or down when negative.
     virtual void Stepped(int Steps) = 0;

@@ -29,6 +29,36 @@ TEST_P(AccessibleNames, ComeFromTheCaptionUnlessGiven) {
     EXPECT_EQ(Recorded(&Button).Caption, Caption);
 }
 
+struct AccessKeyRow {
+    const char* Caption;
+    char32_t Key;
+    const char* Shown;
+};
+
+// One reading of the ampersands for the name, the access key and the widget sets.
+TEST(AccessKeyTest, TheFirstMarkedCharacterUpperCase) {
+    const AccessKeyRow Cases[] = {
+        {"&Exit", U'E', "Exit"},
+        {"&generate", U'G', "generate"},
+        {"Save && &Quit", U'Q', "Save & Quit"},
+        {"&&&Q", U'Q', "&Q"},
+        {"a&&b", 0, "a&b"},
+        {"&A&B", U'A', "AB"},
+        {"Trailing&", 0, "Trailing"},
+        {"&1", U'1', "1"},
+        {"", 0, ""},
+        {"No key", 0, "No key"},
+    };
+    for (const auto& [Caption, Key, Shown] : Cases) {
+        SCOPED_TRACE(Caption);
+        const TAccessKeyCaption Parsed = ParseAccessKey(Caption);
+        EXPECT_EQ(Parsed.Key, Key);
+        EXPECT_EQ(Parsed.Text, Shown);
+    }
+    EXPECT_EQ(AccessKeyCase(U'e'), U'E');
+    EXPECT_EQ(AccessKeyCase(U'E'), U'E');
+}
+
 INSTANTIATE_TEST_SUITE_P(Captions, AccessibleNames,
                          testing::Values(CaptionName{"&Exit", "", "Exit"},
                                          CaptionName{"Save && &Quit", "", "Save & Quit"},
@@ -149,9 +179,34 @@ struct TypingCase {
 
 TEST(SpinEditTest, TypingTakesDigitsSignsAndTheSeparatorOnly) {
     const TypingCase Cases[] = {
-        {U"7", false},  {U"+", false}, {U"-", false},     {U",", false},  {U"\x7f", false},
-        {U"\b", false}, {U"a", true},  {U" ", true},      {U"\r", false}, {U"$", true},
-        {U"x", true},   {U".", true},  {U"\u00e9", true}, {U"12a", true}, {U"42", false},
+        {U"7", false},
+        {U"+", false},
+        {U"-", false},
+        {U",", false},
+        {U"\x7f", false},
+        {U"\b", false},
+        {U"a", true},
+        {U" ", true},
+        {U"\r", false},
+        {U"$", true},
+        {U"x", true},
+        {U".", true},
+        {U"\u00e9", true},
+        {U"12a", true},
+        {U"42", false},
+        // Control characters are editing keys, whichever widget set hands them on.
+        {U"\t", false},
+        {U"\x1b", false},
+        {U"\x85", false},
+        {U"\x9f", false},
+        {U"\u00a0", true},
+        {U"\x7f"
+         U"7",
+         false},
+        {U"7\x7f"
+         U"a",
+         true},
+        {U"", false},
     };
     TSpinEdit Spin(nullptr);
     Recording().Separator = U",";
@@ -161,6 +216,83 @@ TEST(SpinEditTest, TypingTakesDigitsSignsAndTheSeparatorOnly) {
         EXPECT_EQ(Recorded(&Spin).Type(Cases[I].Typed), !Cases[I].Refused);
     }
     Recording().Separator = U".";
+}
+
+struct RadioStepCase {
+    int From;
+    int Steps;
+    int To;
+};
+
+// A group of five items, one column, as a form holds it.
+class RadioGroupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Group.SetParent(&Panel);
+        Group.SetItems({"a", "b", "c", "d", "e"});
+        Group.OnClick = [this](TObject*) { ++Clicks; };
+    }
+    TPanel Panel{nullptr};
+    TRadioGroup Group{nullptr};
+    int Clicks = 0;
+};
+
+TEST_F(RadioGroupTest, ArrowKeysStepThroughTheItemsRoundTheEnds) {
+    const RadioStepCase Cases[] = {
+        {1, 1, 2}, {2, 1, 3}, {3, -1, 2}, {4, 1, 0}, {0, -1, 4}, {1, -1, 0}, {0, 6, 1}, {2, -7, 0},
+    };
+    for (const auto& [From, Steps, To] : Cases) {
+        SCOPED_TRACE(testing::Message() << From << " by " << Steps);
+        Group.SetItemIndex(From);
+        Clicks = 0;
+        Recorded(&Group).StepItem(From, Steps);
+        EXPECT_EQ(Group.ItemIndex(), To);
+        EXPECT_EQ(Recorded(&Group).ItemIndex, To);
+        EXPECT_EQ(Recorded(&Group).TabItem, To);
+        EXPECT_EQ(TRecordedControl::Focused(), &Recorded(&Group));
+        EXPECT_EQ(Clicks, 1);
+    }
+    EXPECT_EQ(Group.StepItem(3, 0), 3);
+}
+
+TEST_F(RadioGroupTest, OnlyAMoveToAnotherItemIsAChange) {
+    Recorded(&Group).Choose(2);
+    EXPECT_EQ(Group.ItemIndex(), 2);
+    EXPECT_EQ(Clicks, 1);
+    Recorded(&Group).Choose(2);
+    EXPECT_EQ(Clicks, 1);
+    // The program's own moves are changes too, and setting the selected item again is none.
+    Group.SetItemIndex(4);
+    EXPECT_EQ(Recorded(&Group).ItemIndex, 4);
+    EXPECT_EQ(Clicks, 2);
+    Group.SetItemIndex(4);
+    EXPECT_EQ(Clicks, 2);
+    Group.SetItemIndex(-1);
+    EXPECT_EQ(Recorded(&Group).ItemIndex, -1);
+    EXPECT_EQ(Clicks, 2);
+    // A step within one item (a group of one) is no change either.
+    Group.SetItems({"only"});
+    Group.SetItemIndex(0);
+    Clicks = 0;
+    Recorded(&Group).StepItem(0, 1);
+    EXPECT_EQ(Group.ItemIndex(), 0);
+    EXPECT_EQ(Clicks, 0);
+}
+
+// Tab enters the group at its selected item, the first one when none is selected.
+TEST_F(RadioGroupTest, TabEntersAtTheSelectedItem) {
+    EXPECT_EQ(Recorded(&Group).TabItem, 0);
+    EXPECT_TRUE(Group.TabStop());
+    Group.SetItemIndex(3);
+    EXPECT_EQ(Recorded(&Group).TabItem, 3);
+    Recorded(&Group).Choose(1);
+    EXPECT_EQ(Recorded(&Group).TabItem, 1);
+    Group.SetItemIndex(-1);
+    EXPECT_EQ(Recorded(&Group).TabItem, 0);
+    Group.SetItems({});
+    EXPECT_EQ(Recorded(&Group).TabItem, -1);
+    EXPECT_FALSE(Group.TabStop());
+    EXPECT_EQ(Group.StepItem(0, 1), -1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RecordingWidgetSet.h"
 
 #include <stdexcept>
+#include <utility>
 
 TWidgetSet& WidgetSet() {
     return Recording();
@@ -25,14 +26,34 @@ bool TRecordedControl::Showing() const {
     return true;
 }
 
+namespace {
+TRecordedControl* FocusedControl = nullptr;
+} // namespace
+
+TRecordedControl::~TRecordedControl() {
+    if (FocusedControl == this)
+        FocusedControl = nullptr;
+}
+
+void TRecordedControl::Focus(TRecordedControl* Control) {
+    if (Control == FocusedControl)
+        return;
+    if (TRecordedControl* Old = std::exchange(FocusedControl, Control))
+        Old->FEvents.FocusChanged(false);
+    if (Control)
+        Control->FEvents.FocusChanged(true);
+}
+
+TRecordedControl* TRecordedControl::Focused() {
+    return FocusedControl;
+}
+
 void TRecordedControl::Tick() {
     Checked = !Checked;
     FEvents.Changed();
 }
 
 void TRecordedControl::Choose(int Index) {
-    if (Index == ItemIndex)
-        return;
     ItemIndex = Index;
     FEvents.Changed();
 }
@@ -91,6 +112,10 @@ public:
     void SetAccessibleName(const String& Value) override {
         Calls.push_back("SetAccessibleName");
         AccessibleName = Value;
+    }
+    void SetFocus() override {
+        Calls.push_back("SetFocus");
+        Focus(this);
     }
 };
 
@@ -165,15 +190,17 @@ public:
         Calls.push_back("SetItemBounds");
         Cells = Value;
     }
-    // A selection that moves to an item is a change, whoever moves it.
+    // The front end's own selection is no change.
     void SetItemIndex(int Value) override {
         Calls.push_back("SetItemIndex");
-        if (Value >= 0 && Value < static_cast<int>(Items.size()))
-            Choose(Value);
-        else
-            TRecordedControl::ItemIndex = -1;
+        TRecordedControl::ItemIndex =
+            Value >= 0 && Value < static_cast<int>(Items.size()) ? Value : -1;
     }
     int ItemIndex() const override { return TRecordedControl::ItemIndex; }
+    void SetTabItem(int Value) override {
+        Calls.push_back("SetTabItem");
+        TabItem = Value;
+    }
 };
 
 class TSpinEditHandle : public THandle<TWSSpinEdit> {

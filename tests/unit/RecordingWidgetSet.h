@@ -20,7 +20,7 @@ public:
         : FEvents(Events)
         , FSpinEvents(SpinEvents)
         , FMemoEvents(MemoEvents) {}
-    virtual ~TRecordedControl() = default;
+    virtual ~TRecordedControl();
 
     TRecordedControl* Parent = nullptr;
     TRect Bounds;
@@ -47,6 +47,7 @@ public:
     std::vector<String> Items;
     std::vector<TRect> Cells;
     int ItemIndex = -1;
+    int TabItem = -1;
     // Spin edits and memos.
     String Text;
     std::int32_t AccessibleValue = 0, AccessibleMin = 0, AccessibleMax = 0, AccessibleStep = 0;
@@ -61,8 +62,18 @@ public:
     // What the user does.
     void Click() { FEvents.Clicked(); }
     void Tick();
-    // Moves the selection of a radio group to item Index, as a click on it does.
+    // Selects item Index of a radio group, as a click on it does (the selected one too).
     void Choose(int Index);
+    // An arrow key on item Item of a radio group: Steps on or back.
+    void StepItem(int Item, int Steps) { FEvents.ItemStepped(Item, Steps); }
+    // A form's dialog key, or Alt with Key; whether the form took it.
+    bool DialogKey(TDialogKey Key) { return FEvents.DialogKey(Key); }
+    bool AccessKey(char32_t Key) { return FEvents.AccessKey(Key); }
+    // Gives it the focus and tells the one that had it, as a window system does; nullptr
+    // takes the focus away from every control.
+    static void Focus(TRecordedControl* Control);
+    // The control with the focus; nullptr for none.
+    static TRecordedControl* Focused();
     // Types Typed at the end of a spin edit's text, unless the control refuses it; whether it
     // was taken.
     bool Type(std::u32string_view Typed);

@@ -149,4 +149,102 @@ TEST_F(WindowFrontEndTest, ExitAndTheCloseBoxEndTheLoop) {
     EXPECT_EQ(Recording().Quits, Quits + 2);
 }
 
+// The control whose handle has the focus; nullptr for none.
+const TControl* FocusedIn(const TfrmLorem* Form) {
+    for (TComponent* C : Form->Components())
+        if (auto* Control = dynamic_cast<TControl*>(C);
+            Control && &Recorded(Control) == TRecordedControl::Focused())
+            return Control;
+    return nullptr;
+}
+
+TEST_F(WindowFrontEndTest, TheFirstControlInTheTabOrderStartsWithTheFocus) {
+    EXPECT_EQ(FocusedIn(Form), Form->btnGenerate);
+    EXPECT_EQ(Form->ActiveControl(), Form->btnGenerate);
+    // Shown again, the window keeps the focus where it is.
+    Form->edtAmount->SetFocus();
+    Form->Show();
+    EXPECT_EQ(Form->ActiveControl(), Form->edtAmount);
+    // With the focus nowhere, the first control gets it again.
+    TRecordedControl::Focus(nullptr);
+    EXPECT_EQ(Form->ActiveControl(), nullptr);
+    Form->Show();
+    EXPECT_EQ(FocusedIn(Form), Form->btnGenerate);
+}
+
+TEST_F(WindowFrontEndTest, TabVisitsTheControlsInTheOrderTheyWereMade) {
+    const std::vector<const TControl*> Order = {Form->btnGenerate, Form->RadioGroup1,
+                                                Form->btnClose,    Form->cbxAllwaysTop,
+                                                Form->mmoLorem,    Form->edtAmount};
+    for (std::size_t I = 0; I <= Order.size(); ++I) {
+        EXPECT_EQ(FocusedIn(Form), Order[I % Order.size()]) << "step " << I;
+        EXPECT_TRUE(Recorded(Form).DialogKey(dkTab));
+    }
+    for (std::size_t I = Order.size() + 1; I-- > 0;) {
+        EXPECT_TRUE(Recorded(Form).DialogKey(dkShiftTab));
+        EXPECT_EQ(FocusedIn(Form), Order[I % Order.size()]) << "back to " << I;
+    }
+    // The group is entered at its selected item.
+    EXPECT_EQ(Recorded(Form->RadioGroup1).TabItem, 1);
+    // From nowhere, Tab goes to the first control and Shift+Tab to the last.
+    TRecordedControl::Focus(nullptr);
+    Recorded(Form).DialogKey(dkShiftTab);
+    EXPECT_EQ(FocusedIn(Form), Form->edtAmount);
+    TRecordedControl::Focus(nullptr);
+    Recorded(Form).DialogKey(dkTab);
+    EXPECT_EQ(FocusedIn(Form), Form->btnGenerate);
+}
+
+TEST_F(WindowFrontEndTest, TabPassesDisabledAndHiddenControlsBy) {
+    Form->btnClose->SetEnabled(false);
+    Form->cbxAllwaysTop->Hide();
+    // A control in a hidden panel is passed by too.
+    Form->pnlLorem->Hide();
+    const std::vector<const TControl*> Order = {Form->btnGenerate, Form->RadioGroup1,
+                                                Form->edtAmount, Form->btnGenerate};
+    for (const TControl* Want : Order) {
+        EXPECT_EQ(FocusedIn(Form), Want);
+        Recorded(Form).DialogKey(dkTab);
+    }
+}
+
+TEST_F(WindowFrontEndTest, EnterPressesTheFocusedButtonOnly) {
+    EXPECT_TRUE(Recorded(Form).DialogKey(dkEnter));
+    EXPECT_EQ(Recorded(Form->mmoLorem).Text.Length(), 500u);
+    Form->mmoLorem->SetText("");
+    for (const TControl* Focused :
+         std::vector<const TControl*>{Form->edtAmount, Form->mmoLorem, nullptr}) {
+        TRecordedControl::Focus(Focused ? &Recorded(Focused) : nullptr);
+        EXPECT_FALSE(Recorded(Form).DialogKey(dkEnter));
+        EXPECT_TRUE(Recorded(Form->mmoLorem).Text.IsEmpty());
+    }
+    Form->btnClose->SetFocus();
+    EXPECT_TRUE(Recorded(Form).DialogKey(dkEnter));
+    EXPECT_FALSE(Recorded(Form).Visible);
+}
+
+TEST_F(WindowFrontEndTest, AccessKeysPressTheirButtonsWhateverTheCase) {
+    Form->edtAmount->SetFocus();
+    EXPECT_TRUE(Recorded(Form).AccessKey(U'g'));
+    EXPECT_EQ(Recorded(Form->mmoLorem).Text.Length(), 500u);
+    EXPECT_EQ(FocusedIn(Form), Form->btnGenerate);
+    EXPECT_FALSE(Recorded(Form).AccessKey(U'z'));
+    EXPECT_FALSE(Recorded(Form).AccessKey(0));
+    const int Quits = Recording().Quits;
+    EXPECT_TRUE(Recorded(Form).AccessKey(U'E'));
+    EXPECT_FALSE(Recorded(Form).Visible);
+    EXPECT_EQ(Recording().Quits, Quits + 1);
+}
+
+TEST_F(WindowFrontEndTest, DisabledButtonsTakeNoAccessKeys) {
+    Form->btnGenerate->SetEnabled(false);
+    Form->btnClose->SetEnabled(false);
+    Form->edtAmount->SetFocus();
+    EXPECT_FALSE(Recorded(Form).AccessKey(U'G'));
+    EXPECT_FALSE(Recorded(Form).AccessKey(U'E'));
+    EXPECT_TRUE(Recorded(Form->mmoLorem).Text.IsEmpty());
+    EXPECT_TRUE(Recorded(Form).Visible);
+    EXPECT_EQ(FocusedIn(Form), Form->edtAmount);
+}
+
 } // namespace

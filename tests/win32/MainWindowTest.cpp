@@ -2,6 +2,7 @@
 
 #include "FillText.h"
 #include "LargestAmount.h"
+#include "MainWindowScenarios.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
 
@@ -12,23 +13,6 @@
 namespace {
 
 using MainWindowTest = Win32WindowTest;
-
-TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
-    EXPECT_EQ(TextOf(W(Form)), "Lorem Filler");
-    EXPECT_EQ(AmountText(), "500");
-    EXPECT_EQ(Form->edtAmount->Value(), 500);
-    for (int I = 0; I < 5; ++I)
-        EXPECT_EQ(Checked(Preset(Form->RadioGroup1, I)), I == 1) << I;
-    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 1);
-    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
-    EXPECT_TRUE(Checked(W(Form->cbxAllwaysTop)));
-    EXPECT_TRUE(GetWindowLongPtrW(W(Form), GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_FALSE(IsWindowVisible(W(Form->pnlInfo)));
-    EXPECT_TRUE(IsWindowVisible(W(Form->pnlTop)));
-    EXPECT_TRUE(IsWindowVisible(W(Form->pnlLorem)));
-    EXPECT_FALSE(IsWindowVisible(W(Form->mmoTemp)));
-    EXPECT_EQ(GetFocus(), W(Form->btnGenerate));
-}
 
 TEST_F(MainWindowTest, WindowIsAFixedDialogFrameCentredOnTheScreen) {
     RECT Client;
@@ -162,37 +146,6 @@ TEST_F(MainWindowTest, TheLayoutsFontHasTheLayoutsTextHeight) {
     EXPECT_EQ(WidgetSet().TextHeight({"Tahoma", -11, false}), Form->TextHeight());
 }
 
-TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
-    const std::vector<HWND> Order = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1),
-                                     W(Form->btnClose),    W(Form->cbxAllwaysTop),
-                                     W(Form->mmoLorem),    SpinField(Form->edtAmount)};
-    for (std::size_t I = 0; I <= Order.size(); ++I) {
-        EXPECT_EQ(GetFocus(), Order[I % Order.size()]) << "step " << I;
-        Press(VK_TAB);
-    }
-    // Shift+Tab goes back the same way.
-    for (std::size_t I = Order.size() + 1; I-- > 0;) {
-        Press(VK_TAB, mShift);
-        EXPECT_EQ(GetFocus(), Order[I % Order.size()]) << "back to " << I;
-    }
-}
-
-TEST_F(MainWindowTest, PresetsOverwriteTheAmountButTypingLeavesThePreset) {
-    SendMessageW(Preset(Form->RadioGroup1, 4), BM_CLICK, 0, 0);
-    EXPECT_EQ(AmountText(), "50000");
-    TypeAmount("123");
-    EXPECT_EQ(Form->edtAmount->Value(), 123);
-    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 4);
-    EXPECT_TRUE(Checked(Preset(Form->RadioGroup1, 4)));
-    // Choosing the selected preset again is no change.
-    SendMessageW(Preset(Form->RadioGroup1, 4), BM_CLICK, 0, 0);
-    EXPECT_EQ(AmountText(), "123");
-    SendMessageW(Preset(Form->RadioGroup1, 0), BM_CLICK, 0, 0);
-    EXPECT_EQ(AmountText(), "100");
-    SendMessageW(Preset(Form->RadioGroup1, 4), BM_CLICK, 0, 0);
-    EXPECT_EQ(AmountText(), "50000");
-}
-
 // Each item is one cell of the group wide and high, and a click anywhere in it selects it.
 TEST_F(MainWindowTest, AClickAnywhereInAPresetsCellSelectsIt) {
     const POINT Places[] = {{60, 10}, {2, 2}, {64, 20}, {40, 18}};
@@ -208,50 +161,11 @@ TEST_F(MainWindowTest, AClickAnywhereInAPresetsCellSelectsIt) {
     }
 }
 
-struct ArrowCase {
-    int From;
-    WORD Key;
-    int To;
-};
-
-// The arrows follow the items' order, wrapping at the ends, whatever the columns.
-TEST_F(MainWindowTest, ArrowKeysMoveThroughThePresetsInTheirOrder) {
-    const ArrowCase Cases[] = {
-        {1, VK_DOWN, 2}, {2, VK_DOWN, 3},  {3, VK_UP, 2}, {2, VK_RIGHT, 3}, {3, VK_LEFT, 2},
-        {4, VK_DOWN, 0}, {4, VK_RIGHT, 0}, {0, VK_UP, 4}, {0, VK_LEFT, 4},  {1, VK_UP, 0},
-    };
-    for (const auto& [From, Key, To] : Cases) {
-        SCOPED_TRACE(testing::Message() << From << " key " << Key);
-        ::ClickAt(Preset(Form->RadioGroup1, From), {20, 10});
-        ASSERT_EQ(Form->RadioGroup1->ItemIndex(), From);
-        ASSERT_EQ(GetFocus(), Preset(Form->RadioGroup1, From));
-        Press(Key);
-        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), To);
-        EXPECT_EQ(GetFocus(), Preset(Form->RadioGroup1, To));
-        for (int I = 0; I < 5; ++I)
-            EXPECT_EQ(Checked(Preset(Form->RadioGroup1, I)), I == To) << I;
-        EXPECT_EQ(Form->edtAmount->Value(), StrToInt(Form->RadioGroup1->Items().at(To)));
-    }
-}
-
 struct TypingCase {
     const char* Typed;
     const char* Text;
     int Value;
 };
-
-TEST_F(MainWindowTest, TypingIntoTheAmount) {
-    const TypingCase Cases[] = {
-        {"-7", "0", 0},  {"-", "-", 0},     {"12a", "12", 12}, {"4 2", "42", 42},
-        {"+9", "+9", 9}, {"1.5", "1.5", 0}, {"x1F", "1", 1},   {"007", "007", 7},
-    };
-    for (const auto& [Typed, Text, Value] : Cases) {
-        SCOPED_TRACE(Typed);
-        TypeAmount(Typed);
-        EXPECT_EQ(AmountText(), Text);
-        EXPECT_EQ(Form->edtAmount->Value(), Value);
-    }
-}
 
 // A character typed to the field as another program sends it, without the keyboard.
 TEST_F(MainWindowTest, CharactersSentToTheAmountFollowTheTypingRule) {
@@ -265,53 +179,10 @@ TEST_F(MainWindowTest, CharactersSentToTheAmountFollowTheTypingRule) {
     }
 }
 
-TEST_F(MainWindowTest, EnterIsRefusedByTheAmount) {
-    TypeAmount("77");
-    Press(VK_RETURN);
-    EXPECT_EQ(AmountText(), "77");
-    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
-}
-
 // Puts Text on the clipboard as another program's copy does.
 void CopyElsewhere(std::string_view Text) {
     TOtherProgram Other;
     Other.Copy(Text);
-}
-
-TEST_F(MainWindowTest, PastingIsReadByTheConversionRule) {
-    const TypingCase Cases[] = {
-        {"$1F", "$1F", 31}, {"12 ", "12 ", 0}, {"  0x10", "  0x10", 16}, {"-$5", "0", 0}};
-    for (const auto& [Pasted, Text, Value] : Cases) {
-        SCOPED_TRACE(Pasted);
-        CopyElsewhere(Pasted);
-        SetFocus(SpinField(Form->edtAmount));
-        SendMessageW(SpinField(Form->edtAmount), EM_SETSEL, 0, -1);
-        Press('V', mCtrl);
-        EXPECT_EQ(AmountText(), Text);
-        EXPECT_EQ(Form->edtAmount->Value(), Value);
-    }
-}
-
-struct StepCase {
-    const char* Start;
-    WORD Key;
-    const char* Text;
-};
-
-TEST_F(MainWindowTest, ArrowKeysStepByOneAndWrapAround) {
-    const StepCase Cases[] = {
-        {"41", VK_UP, "42"},        {"41", VK_DOWN, "40"},
-        {"0", VK_DOWN, "0"},                             // -1, which the change handler makes 0
-        {"2147483647", VK_UP, "0"}, {"abc", VK_UP, "1"}, // a text that does not convert reads as 0
-        {"$10", VK_UP, "17"}};
-    for (const auto& [Start, Key, Text] : Cases) {
-        SCOPED_TRACE(testing::Message() << Start << " key " << Key);
-        SetWindowTextA(SpinField(Form->edtAmount), Start);
-        SetFocus(SpinField(Form->edtAmount));
-        Press(Key);
-        EXPECT_EQ(AmountText(), Text);
-    }
 }
 
 // The middle of the upper or lower arrow.
@@ -389,29 +260,13 @@ TEST_F(MainWindowTest, EditingKeysEditTheAmount) {
     }
 }
 
-TEST_F(MainWindowTest, AccessKeysFromTheAmountTypeNothingAndPressTheirButton) {
+// As the system's dialog manager does (and Qt does not): an access key gives its button the
+// focus as it presses it.
+TEST_F(MainWindowTest, AnAccessKeyGivesItsButtonTheFocus) {
     SetFocus(SpinField(Form->edtAmount));
     Press('G', mAlt);
-    EXPECT_EQ(AmountText(), "500");
     EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u);
     EXPECT_EQ(GetFocus(), W(Form->btnGenerate));
-    EXPECT_TRUE(IsWindowVisible(W(Form)));
-}
-
-TEST_F(MainWindowTest, DisabledButtonsTakeNoAccessKeys) {
-    Form->btnGenerate->SetEnabled(false);
-    Form->btnClose->SetEnabled(false);
-    SetFocus(SpinField(Form->edtAmount));
-    Press('G', mAlt);
-    Press('E', mAlt);
-    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
-    EXPECT_TRUE(IsWindowVisible(W(Form)));
-    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
-}
-
-TEST_F(MainWindowTest, AltEClosesTheWindow) {
-    Press('E', mAlt);
-    EXPECT_FALSE(IsWindowVisible(W(Form)));
 }
 
 String Fill(int Amount) {
@@ -442,24 +297,6 @@ TEST_F(MainWindowTest, PresetsGenerateTheirAmounts) {
         EXPECT_TRUE(TextOf(W(Form->mmoLorem)) == Expected.View()) << Index;
         EXPECT_TRUE(ReadText() == Expected.View()) << Index;
     }
-}
-
-TEST_F(MainWindowTest, EnterOrSpaceRightAfterStartGenerates) {
-    for (WORD Key : {VK_RETURN, VK_SPACE}) {
-        Form->mmoLorem->SetText("");
-        Press(Key);
-        EXPECT_EQ(TextOf(W(Form->mmoLorem)).size(), 500u) << Key;
-    }
-}
-
-TEST_F(MainWindowTest, AmountZeroEmptiesBothMemosAndLeavesTheClipboard) {
-    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    TypeAmount("0");
-    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
-    EXPECT_EQ(TextOf(W(Form->mmoTemp)), "");
-    EXPECT_TRUE(ReadText() == Fill(500).View());
-    EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 // While set, arrays larger than a megabyte are refused, as a machine out of memory would
@@ -839,6 +676,66 @@ TEST_F(MainWindowTest, ExitAndTheCloseBoxEndTheMessageLoop) {
         EXPECT_TRUE(ReadText() == Fill(500).View());
     }
 }
+
+// The shared scenarios under Wine: input as SendInput gives it, other programs as they send.
+class MainWindowScenario : public MainWindowTest,
+                           public testing::WithParamInterface<TMainWindowScenario>,
+                           public TMainWindowDriver {
+protected:
+    TfrmLorem& Form() override { return *MainWindowTest::Form; }
+    std::string WindowTitle() override { return TextOf(W(&Form())); }
+    bool StaysOnTop() override {
+        return GetWindowLongPtrW(W(&Form()), GWL_EXSTYLE) & WS_EX_TOPMOST;
+    }
+    bool Showing(const TControl* Control) override { return IsWindowVisible(W(Control)); }
+    bool Checked(const TControl* CheckBox) override { return ::Checked(W(CheckBox)); }
+    bool PresetChecked(int Index) override { return ::Checked(Preset(Form().RadioGroup1, Index)); }
+    std::string MemoText(const TMemo* Memo) override { return TextOf(W(Memo)); }
+    std::string ClipboardText() override { return ReadText().value_or(""); }
+    std::string Focus() override {
+        const HWND Focus = GetFocus();
+        for (HWND At = Focus; At; At = GetParent(At))
+            for (TComponent* Component : Form().Components()) {
+                auto* Control = dynamic_cast<TControl*>(Component);
+                if (!Control || W(Control) != At)
+                    continue;
+                const auto Presets = Inner(At, WC_BUTTONW);
+                const auto Item = std::find(Presets.begin(), Presets.end(), Focus);
+                return Control->Name().ToStdString() +
+                       (Item != Presets.end() ? "/" + std::to_string(Item - Presets.begin()) : "");
+            }
+        return Focus ? "another window" : "";
+    }
+    void ClickPreset(int Index) override { ::ClickAt(Preset(Form().RadioGroup1, Index), {20, 10}); }
+    void ClickGenerate() override { SendMessageW(W(Form().btnGenerate), BM_CLICK, 0, 0); }
+    void Press(TScenarioKey Key) override {
+        // In the order of TScenarioKey.
+        const Keystroke Keys[] = {{VK_UP},     {VK_DOWN},  {VK_LEFT}, {VK_RIGHT},
+                                  {VK_RETURN}, {VK_SPACE}, {VK_TAB},  {VK_TAB, mShift},
+                                  {'G', mAlt}, {'E', mAlt}};
+        ::Press(Keys[int(Key)].Key, Keys[int(Key)].Mods);
+    }
+    void TypeAmount(std::string_view Text) override { MainWindowTest::TypeAmount(Text); }
+    void PasteAmount(std::string_view Text) override {
+        CopyElsewhere(Text);
+        SetFocus(SpinField(Form().edtAmount));
+        SendMessageW(SpinField(Form().edtAmount), EM_SETSEL, 0, -1);
+        ::Press('V', mCtrl);
+    }
+    void SetAmountText(std::string_view Text) override {
+        SetWindowTextA(SpinField(Form().edtAmount), std::string(Text).c_str());
+        SetFocus(SpinField(Form().edtAmount));
+    }
+    std::string AmountText() override { return MainWindowTest::AmountText(); }
+    bool WaitFor(const std::function<bool()>& Done) override { return PumpUntil(Done); }
+};
+
+TEST_P(MainWindowScenario, Runs) {
+    GetParam().Run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowScenario, testing::ValuesIn(MainWindowScenarios),
+                         ScenarioName);
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "WindowTest.h"
 
+#include "MainWindowScenarios.h"
+#include "MemoView.h"
+
 #include "SharedText.h"
 
 #include "FillText.h"
@@ -31,21 +34,86 @@ void SetSpinText(TSpinEdit* Spin, const QString& Text) {
     QTest::keyClicks(W(Spin), Text);
 }
 
-TEST_F(MainWindowTest, StartsOnTopWithPreset500AndAnEmptyDisplay) {
-    EXPECT_EQ(Form->Caption(), "Lorem Filler");
-    EXPECT_EQ(Form->edtAmount->Value(), 500);
-    EXPECT_EQ(SpinText(Form->edtAmount), "500");
-    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 1);
-    EXPECT_TRUE(Preset(Form->RadioGroup1, 1)->isChecked());
-    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
-    EXPECT_TRUE(Form->cbxAllwaysTop->Checked());
-    EXPECT_TRUE(W(Form)->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_FALSE(W(Form->pnlInfo)->isVisible());
-    EXPECT_TRUE(W(Form->pnlTop)->isVisible());
-    EXPECT_TRUE(W(Form->pnlLorem)->isVisible());
-    EXPECT_FALSE(W(Form->mmoTemp)->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), W(Form->btnGenerate));
+// The shared scenarios on Qt offscreen: keys go to the window as the X server sends them.
+class MainWindowScenario : public MainWindowTest,
+                           public testing::WithParamInterface<TMainWindowScenario>,
+                           public TMainWindowDriver {
+protected:
+    TfrmLorem& Form() override { return *MainWindowTest::Form; }
+    std::string WindowTitle() override { return W(&Form())->windowTitle().toStdString(); }
+    bool StaysOnTop() override {
+        return W(&Form())->windowHandle()->flags() & Qt::WindowStaysOnTopHint;
+    }
+    bool Showing(const TControl* Control) override { return W(Control)->isVisible(); }
+    bool Checked(const TControl* CheckBox) override {
+        return static_cast<QCheckBox*>(W(CheckBox))->isChecked();
+    }
+    bool PresetChecked(int Index) override {
+        return Preset(Form().RadioGroup1, Index)->isChecked();
+    }
+    std::string MemoText(const TMemo* Memo) override {
+        return static_cast<const TMemoView*>(W(Memo))->Text().ToStdString();
+    }
+    std::string ClipboardText() override { return MainWindowTest::ClipboardText().toStdString(); }
+    std::string Focus() override {
+        QWidget* Focus = QApplication::focusWidget();
+        for (QWidget* At = Focus; At; At = At->parentWidget())
+            for (TComponent* Component : Form().Components()) {
+                auto* Control = dynamic_cast<TControl*>(Component);
+                if (!Control || W(Control) != At)
+                    continue;
+                const auto Presets = At->findChildren<QRadioButton*>();
+                const auto Item = std::find(Presets.begin(), Presets.end(), Focus);
+                return Control->Name().ToStdString() +
+                       (Item != Presets.end() ? "/" + std::to_string(Item - Presets.begin()) : "");
+            }
+        return Focus ? Focus->metaObject()->className() : "";
+    }
+    void ClickPreset(int Index) override {
+        QTest::mouseClick(Preset(Form().RadioGroup1, Index), Qt::LeftButton);
+    }
+    void ClickGenerate() override { QTest::mouseClick(W(Form().btnGenerate), Qt::LeftButton); }
+    void Press(TScenarioKey Key) override {
+        // In the order of TScenarioKey; the X server names Tab with Shift Backtab.
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
+            {Qt::Key_Up, {}},
+            {Qt::Key_Down, {}},
+            {Qt::Key_Left, {}},
+            {Qt::Key_Right, {}},
+            {Qt::Key_Return, {}},
+            {Qt::Key_Space, {}},
+            {Qt::Key_Tab, {}},
+            {Qt::Key_Backtab, Qt::ShiftModifier},
+            {Qt::Key_G, Qt::AltModifier},
+            {Qt::Key_E, Qt::AltModifier}};
+        MainWindowTest::Press(Keys[int(Key)].first, Keys[int(Key)].second);
+    }
+    void TypeAmount(std::string_view Text) override {
+        W(Form().edtAmount)->setFocus(Qt::OtherFocusReason);
+        SetSpinText(Form().edtAmount, QString::fromLatin1(Text.data(), qsizetype(Text.size())));
+    }
+    void PasteAmount(std::string_view Text) override {
+        SetClipboard(QString::fromLatin1(Text.data(), qsizetype(Text.size())));
+        W(Form().edtAmount)->setFocus(Qt::OtherFocusReason);
+        W(Form().edtAmount)->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClick(W(Form().edtAmount), Qt::Key_V, Qt::ControlModifier);
+    }
+    void SetAmountText(std::string_view Text) override {
+        W(Form().edtAmount)->setFocus(Qt::OtherFocusReason);
+        W(Form().edtAmount)
+            ->findChild<QLineEdit*>()
+            ->setText(QString::fromLatin1(Text.data(), qsizetype(Text.size())));
+    }
+    std::string AmountText() override { return SpinText(Form().edtAmount).toStdString(); }
+    bool WaitFor(const std::function<bool()>& Done) override { return QTest::qWaitFor(Done); }
+};
+
+TEST_P(MainWindowScenario, Runs) {
+    GetParam().Run(*this);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowScenario, testing::ValuesIn(MainWindowScenarios),
+                         ScenarioName);
 
 TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
     QWidget* Window = W(Form);
@@ -86,35 +154,6 @@ TEST_F(MainWindowTest, PresetsSitColumnByColumnAndTheSpinEditFillsTheSixthCell) 
                                              : W(Form->edtAmount));
 }
 
-TEST_F(MainWindowTest, TabVisitsTheControlsInOrder) {
-    const std::vector<QWidget*> Expected = {W(Form->btnGenerate), Preset(Form->RadioGroup1, 1),
-                                            W(Form->btnClose),    W(Form->cbxAllwaysTop),
-                                            W(Form->mmoLorem),    W(Form->edtAmount),
-                                            W(Form->btnGenerate)};
-    for (QWidget* Want : Expected) {
-        QWidget* Focus = QApplication::focusWidget();
-        ASSERT_NE(Focus, nullptr);
-        EXPECT_TRUE(Focus == Want || Want->isAncestorOf(Focus))
-            << "focus on " << Focus->metaObject()->className();
-        QTest::keyClick(Focus, Qt::Key_Tab);
-    }
-}
-
-TEST_F(MainWindowTest, PresetsOverwriteTheAmountButTypingLeavesThePreset) {
-    QTest::mouseClick(Preset(Form->RadioGroup1, 4), Qt::LeftButton);
-    EXPECT_EQ(Form->edtAmount->Value(), 50000);
-    SetSpinText(Form->edtAmount, "123");
-    EXPECT_EQ(Form->edtAmount->Value(), 123);
-    EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 4);
-    // Choosing the selected preset again is no change.
-    QTest::mouseClick(Preset(Form->RadioGroup1, 4), Qt::LeftButton);
-    EXPECT_EQ(Form->edtAmount->Value(), 123);
-    QTest::mouseClick(Preset(Form->RadioGroup1, 0), Qt::LeftButton);
-    EXPECT_EQ(Form->edtAmount->Value(), 100);
-    QTest::mouseClick(Preset(Form->RadioGroup1, 4), Qt::LeftButton);
-    EXPECT_EQ(Form->edtAmount->Value(), 50000);
-}
-
 // Each item is one cell of the group wide and high, and a click anywhere in it selects it.
 TEST_F(MainWindowTest, AClickAnywhereInAPresetsCellSelectsIt) {
     const QPoint Places[] = {{60, 10}, {2, 2}, {64, 20}, {40, 18}};
@@ -130,81 +169,9 @@ TEST_F(MainWindowTest, AClickAnywhereInAPresetsCellSelectsIt) {
     }
 }
 
-struct ArrowCase {
-    int From;
-    Qt::Key Key;
-    int To;
-};
-
-// The arrows follow the items' order, wrapping at the ends, whatever the columns.
-TEST_F(MainWindowTest, ArrowKeysMoveThroughThePresetsInTheirOrder) {
-    const ArrowCase Cases[] = {
-        {1, Qt::Key_Down, 2}, {2, Qt::Key_Down, 3}, {3, Qt::Key_Up, 2},    {2, Qt::Key_Right, 3},
-        {3, Qt::Key_Left, 2}, {4, Qt::Key_Down, 0}, {4, Qt::Key_Right, 0}, {0, Qt::Key_Up, 4},
-        {0, Qt::Key_Left, 4}, {1, Qt::Key_Up, 0},
-    };
-    for (const auto& [From, Key, To] : Cases) {
-        SCOPED_TRACE(testing::Message() << From << " key " << Key);
-        QTest::mouseClick(Preset(Form->RadioGroup1, From), Qt::LeftButton);
-        ASSERT_EQ(Form->RadioGroup1->ItemIndex(), From);
-        ASSERT_TRUE(Preset(Form->RadioGroup1, From)->hasFocus());
-        Press(Key);
-        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), To);
-        EXPECT_TRUE(Preset(Form->RadioGroup1, To)->hasFocus());
-        EXPECT_EQ(Form->edtAmount->Value(), StrToInt(Form->RadioGroup1->Items().at(To)));
-    }
-}
-
-struct TypingCase {
-    const char* Typed;
-    const char* Text;
-    int Value;
-};
-
-TEST_F(MainWindowTest, TypingIntoTheAmount) {
-    const TypingCase Cases[] = {
-        {"-7", "0", 0},  {"-", "-", 0},     {"12a", "12", 12}, {"4 2", "42", 42},
-        {"+9", "+9", 9}, {"1.5", "1.5", 0}, {"x1F", "1", 1},   {"007", "007", 7},
-    };
-    for (const auto& [Typed, Text, Value] : Cases) {
-        SCOPED_TRACE(Typed);
-        SetSpinText(Form->edtAmount, Typed);
-        EXPECT_EQ(SpinText(Form->edtAmount), Text);
-        EXPECT_EQ(Form->edtAmount->Value(), Value);
-    }
-}
-
-TEST_F(MainWindowTest, EnterIsRefusedByTheAmount) {
-    SetSpinText(Form->edtAmount, "77");
-    QTest::keyClick(W(Form->edtAmount), Qt::Key_Return);
-    EXPECT_EQ(SpinText(Form->edtAmount), "77");
-    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
-}
-
-TEST_F(MainWindowTest, PastingIsReadByTheConversionRule) {
-    const TypingCase Cases[] = {
-        {"$1F", "$1F", 31}, {"12 ", "12 ", 0}, {"  0x10", "  0x10", 16}, {"-$5", "0", 0}};
-    for (const auto& [Pasted, Text, Value] : Cases) {
-        SCOPED_TRACE(Pasted);
-        SetClipboard(QString::fromLatin1(Pasted));
-        auto* Edit = W(Form->edtAmount)->findChild<QLineEdit*>();
-        Edit->selectAll();
-        QTest::keyClick(W(Form->edtAmount), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(SpinText(Form->edtAmount), Text);
-        EXPECT_EQ(Form->edtAmount->Value(), Value);
-    }
-}
-
-TEST_F(MainWindowTest, ArrowKeysStepByOneAndWrapAround) {
-    SetSpinText(Form->edtAmount, "41");
-    QTest::keyClick(W(Form->edtAmount), Qt::Key_Up);
-    EXPECT_EQ(Form->edtAmount->Value(), 42);
+// The spin box's own step, as assistive technology asks for it.
+TEST_F(MainWindowTest, StepUpStepsByOne) {
     SetSpinText(Form->edtAmount, "0");
-    QTest::keyClick(W(Form->edtAmount), Qt::Key_Down);
-    EXPECT_EQ(SpinText(Form->edtAmount), "0");
-    SetSpinText(Form->edtAmount, "2147483647");
-    QTest::keyClick(W(Form->edtAmount), Qt::Key_Up);
-    EXPECT_EQ(SpinText(Form->edtAmount), "0");
     static_cast<QAbstractSpinBox*>(W(Form->edtAmount))->stepUp();
     EXPECT_EQ(Form->edtAmount->Value(), 1);
 }
@@ -278,14 +245,6 @@ TEST_F(MainWindowTest, EditingKeysEditTheAmount) {
     }
 }
 
-TEST_F(MainWindowTest, AnAccessKeyFromTheAmountTypesNothing) {
-    W(Form->edtAmount)->setFocus(Qt::OtherFocusReason);
-    Press(Qt::Key_G, Qt::AltModifier);
-    EXPECT_EQ(SpinText(Form->edtAmount), "500");
-    // The button shows itself pressed for a moment before it clicks.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->mmoLorem->Text().Length() == 500u; }));
-}
-
 TEST_F(MainWindowTest, ComposedTextIsFilteredLikeTypedText) {
     auto* Edit = W(Form->edtAmount)->findChild<QLineEdit*>();
     Edit->selectAll();
@@ -312,30 +271,12 @@ TEST_F(MainWindowTest, GenerateShowsTheTextAndPutsItOnTheClipboard) {
     EXPECT_EQ(ClipboardText().constData(), Form->mmoTemp->Text().Data());
 }
 
-TEST_F(MainWindowTest, EnterOrSpaceRightAfterStartGenerates) {
-    for (Qt::Key Key : {Qt::Key_Return, Qt::Key_Space}) {
-        Form->mmoLorem->SetText("");
-        QTest::keyClick(QApplication::focusWidget(), Key);
-        EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u) << Key;
-    }
-}
-
 TEST_F(MainWindowTest, TypedAmountGenerates) {
     for (const char* Typed : {"1", "2", "19303", "123457"}) {
         SetSpinText(Form->edtAmount, Typed);
         QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
         EXPECT_EQ(Form->mmoLorem->Text(), GenerateFillText(SourceText, std::atoi(Typed)));
     }
-}
-
-TEST_F(MainWindowTest, AmountZeroEmptiesBothMemosAndLeavesTheClipboard) {
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    SetSpinText(Form->edtAmount, "0");
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
-    EXPECT_TRUE(Form->mmoTemp->Text().IsEmpty());
-    EXPECT_EQ(ClipboardText().size(), 500);
-    EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 // While set, arrays larger than a megabyte are refused, as a machine out of memory would

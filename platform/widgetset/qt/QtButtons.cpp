@@ -1,7 +1,7 @@
 #include "QtButtons.h"
 
 TQtSpeedButton::TQtSpeedButton(TWSControlEvents& Events)
-    : TQtHandle(new QToolButton) {
+    : TQtHandle(new QToolButton, Events) {
     Widget()->setFocusPolicy(Qt::NoFocus);
     QObject::connect(Widget(), &QToolButton::clicked, [&Events] { Events.Clicked(); });
 }

@@ -7,8 +7,9 @@
 
 namespace {
 
-// An item of a radio group: its whole cell takes the click, and the arrow keys step
-// through the items in their order rather than by where they stand on the screen.
+// An item of a radio group: its whole cell takes the click, and the arrow keys go to the
+// front end, which steps through the items in their order rather than by where they stand
+// on the screen.
 class TRadioItemWidget : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
@@ -38,7 +39,7 @@ protected:
 } // namespace
 
 TQtPanel::TQtPanel(TWSControlEvents& Events)
-    : TQtHandle(new TPanelWidget) {
+    : TQtHandle(new TPanelWidget, Events) {
     Widget()->Clicked = [&Events] { Events.Clicked(); };
 }
 
@@ -52,16 +53,11 @@ void TQtPanel::SetBevelOuter(TBevelCut Value) {
 }
 
 TQtRadioGroup::TQtRadioGroup(TWSControlEvents& Events)
-    : TQtHandle(new QGroupBox)
+    : TQtHandle(new QGroupBox, Events)
+    , FEvents(Events)
     , FGroup(new QButtonGroup(Widget())) {
     FGroup->setExclusive(true);
-    // Only a move to another item is a change; choosing the selected item again is not.
-    QObject::connect(FGroup, &QButtonGroup::idToggled, [this, &Events](int, bool Checked) {
-        if (!Checked)
-            return;
-        UpdateTabStop();
-        Events.Changed();
-    });
+    QObject::connect(FGroup, &QButtonGroup::idClicked, [&Events](int) { Events.Changed(); });
 }
 
 void TQtRadioGroup::SetCaption(const String& Value) {
@@ -73,11 +69,12 @@ void TQtRadioGroup::SetItems(const std::vector<String>& Items) {
         delete Button;
     for (int I = 0; I < static_cast<int>(Items.size()); ++I) {
         auto* Button = new TRadioItemWidget(ToQString(Items[I]), Widget());
-        Button->Step = [this, I](int Step) { StepFrom(I, Step); };
+        Button->Step = [this, I](int Step) { FEvents.ItemStepped(I, Step); };
+        Button->setFocusPolicy(Qt::ClickFocus);
         FGroup->addButton(Button, I);
         Button->show();
     }
-    UpdateTabStop();
+    FTabItem = -1;
 }
 
 void TQtRadioGroup::SetItemBounds(const std::vector<TRect>& Cells) {
@@ -94,26 +91,19 @@ void TQtRadioGroup::SetItemIndex(int Index) {
         Checked->setChecked(false);
         FGroup->setExclusive(true);
     }
-    UpdateTabStop();
 }
 
 int TQtRadioGroup::ItemIndex() const {
     return FGroup->checkedId();
 }
 
-void TQtRadioGroup::UpdateTabStop() {
-    // Tab enters the group at its selected item (the first one when none is selected);
-    // the arrow keys move between the items.
-    QAbstractButton* Stop = FGroup->checkedButton();
-    if (!Stop && !FGroup->buttons().isEmpty())
-        Stop = FGroup->buttons().first();
+void TQtRadioGroup::SetTabItem(int Index) {
+    FTabItem = Index;
     for (QAbstractButton* Button : FGroup->buttons())
-        Button->setFocusPolicy(Button == Stop ? Qt::StrongFocus : Qt::ClickFocus);
+        Button->setFocusPolicy(FGroup->id(Button) == Index ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void TQtRadioGroup::StepFrom(int Index, int Step) {
-    const int Count = static_cast<int>(FGroup->buttons().size());
-    QAbstractButton* Next = FGroup->button(((Index + Step) % Count + Count) % Count);
-    Next->setFocus(Qt::TabFocusReason);
-    Next->setChecked(true);
+void TQtRadioGroup::SetFocus() {
+    if (QAbstractButton* Item = FGroup->button(FTabItem))
+        Item->setFocus(Qt::TabFocusReason);
 }

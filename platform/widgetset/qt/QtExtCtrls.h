@@ -21,6 +21,7 @@ public:
     void SetBevelOuter(TBevelCut Value) override;
 };
 
+// Tab stops at the Tab item alone; the other items take the focus only when clicked.
 class TQtRadioGroup : public TQtHandle<TWSRadioGroup, QGroupBox> {
 public:
     explicit TQtRadioGroup(TWSControlEvents& Events);
@@ -29,11 +30,11 @@ public:
     void SetItemBounds(const std::vector<TRect>& Cells) override;
     void SetItemIndex(int Index) override;
     int ItemIndex() const override;
+    void SetTabItem(int Index) override;
+    void SetFocus() override;
 
 private:
-    void UpdateTabStop();
-    // Moves the focus and the selection Step items on from item Index, round the ends.
-    void StepFrom(int Index, int Step);
-
+    TWSControlEvents& FEvents;
     QButtonGroup* FGroup;
+    int FTabItem = -1;
 };

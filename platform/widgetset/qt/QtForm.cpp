@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
@@ -18,6 +19,15 @@
 void TFormWidget::closeEvent(QCloseEvent* Event) {
     Event->accept();
     FEvents.Closed();
+}
+
+void TFormWidget::keyPressEvent(QKeyEvent* Event) {
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        Event->modifiers() == Qt::NoModifier && FEvents.DialogKey(dkEnter)) {
+        Event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 bool TFormWidget::nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result) {
@@ -49,7 +59,7 @@ Qt::WindowFlags WindowFlagsFor(TBorderStyle Border, bool StayOnTop) {
 } // namespace
 
 TQtForm::TQtForm(TWSControlEvents& Events)
-    : TQtHandle(new TFormWidget(Events)) {
+    : TQtHandle(new TFormWidget(Events), Events) {
     Widget()->PropertyChanged = [this](std::uint32_t Atom) { PropertyChanged(Atom); };
 }
 
@@ -110,13 +120,6 @@ void TQtForm::Show(bool Centred) {
     if (FX11 && FStayOnTop)
         FX11->AskForLayerOnTop(Window);
     Window->show();
-    // The first control in the Tab order starts with the focus.
-    if (!Window->focusWidget())
-        for (QWidget* W = Window->nextInFocusChain(); W != Window; W = W->nextInFocusChain())
-            if (W->isVisibleTo(Window) && W->isEnabled() && (W->focusPolicy() & Qt::TabFocus)) {
-                W->setFocus(Qt::TabFocusReason);
-                break;
-            }
 }
 
 QRect TQtForm::CentredClientArea(const QMargins& Frame) const {

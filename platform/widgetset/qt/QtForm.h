@@ -21,6 +21,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // Enter that no control took goes to the front end.
+    void keyPressEvent(QKeyEvent* Event) override;
     bool nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result) override;
 
 private:

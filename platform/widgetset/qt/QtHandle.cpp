@@ -1,6 +1,52 @@
 #include "QtHandle.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<QWidget*, TWSControlEvents*>& Watched() {
+    static std::unordered_map<QWidget*, TWSControlEvents*> Widgets;
+    return Widgets;
+}
+
+// The events of the nearest watched widget at or above Widget.
+TWSControlEvents* WatchedAbove(QWidget* Widget) {
+    for (; Widget; Widget = Widget->parentWidget())
+        if (const auto Found = Watched().find(Widget); Found != Watched().end())
+            return Found->second;
+    return nullptr;
+}
+
+void FocusMoved(QWidget* Old, QWidget* Now) {
+    TWSControlEvents* From = WatchedAbove(Old);
+    TWSControlEvents* To = WatchedAbove(Now);
+    if (From == To)
+        return;
+    if (From)
+        From->FocusChanged(false);
+    if (To)
+        To->FocusChanged(true);
+}
+
+} // namespace
+
+void QtWatchFocus(QWidget* Widget, TWSControlEvents& Events) {
+    Watched()[Widget] = &Events;
+    // One connection to each application object there is.
+    static QApplication* Connected = nullptr;
+    if (auto* App = qobject_cast<QApplication*>(QCoreApplication::instance());
+        App && App != Connected) {
+        QObject::connect(App, &QApplication::focusChanged, FocusMoved);
+        Connected = App;
+    }
+}
+
+void QtForgetFocus(QWidget* Widget) {
+    Watched().erase(Widget);
+}
 
 QWidget* QtWidget(const TWSControl* Handle) {
     const auto* Owner = dynamic_cast<const TQtWidgetOwner*>(Handle);

@@ -30,6 +30,9 @@ protected:
 
 // The widget behind a handle of this widget set; nullptr for none.
 QWidget* QtWidget(const TWSControl* Handle);
+// Events hears where the keyboard focus moves: to Widget or a widget inside it, or away.
+void QtWatchFocus(QWidget* Widget, TWSControlEvents& Events);
+void QtForgetFocus(QWidget* Widget);
 void QtSetParent(QWidget* Widget, TWSControl* Parent);
 void QtSetVisible(QWidget* Widget, bool Value);
 void QtSetColor(QWidget* Widget, TColor Value);
@@ -38,9 +41,14 @@ void QtSetColor(QWidget* Widget, TColor Value);
 template <class TInterface, class TWidget>
 class TQtHandle : public TInterface, public TQtWidgetOwner {
 public:
-    explicit TQtHandle(TWidget* AWidget)
-        : FWidget(AWidget) {}
-    ~TQtHandle() override { delete FWidget; }
+    TQtHandle(TWidget* AWidget, TWSControlEvents& Events)
+        : FWidget(AWidget) {
+        QtWatchFocus(FWidget, Events);
+    }
+    ~TQtHandle() override {
+        QtForgetFocus(FWidget);
+        delete FWidget;
+    }
     TQtHandle(const TQtHandle&) = delete;
     TQtHandle& operator=(const TQtHandle&) = delete;
 
@@ -59,6 +67,7 @@ public:
     void SetAccessibleName(const String& Value) override {
         FWidget->setAccessibleName(ToQString(Value));
     }
+    void SetFocus() override { FWidget->setFocus(Qt::TabFocusReason); }
 
 private:
     TWidget* FWidget;

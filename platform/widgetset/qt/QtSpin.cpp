@@ -25,14 +25,9 @@ void TSpinWidget::SetAccessibleValue(std::int32_t Value, std::int32_t Min, std::
     Q_EMIT valueChanged(Value);
 }
 
-// Printable characters go to the front end's rule: control characters (X11 gives Delete the
-// text U+007F and BackSpace U+0008) always pass.
 bool TSpinWidget::Refused(const QString& Typed) const {
-    std::u32string Printable;
-    for (const char32_t C : Typed.toUcs4())
-        if (QChar::isPrint(C))
-            Printable += C;
-    return !Printable.empty() && FEvents.TypingRefused(Printable);
+    const QList<uint> Characters = Typed.toUcs4();
+    return FEvents.TypingRefused(std::u32string(Characters.begin(), Characters.end()));
 }
 
 // Text composed by an input method is typed text too; it goes to the line edit itself.
@@ -82,7 +77,7 @@ void TSpinWidget::keyPressEvent(QKeyEvent* Event) {
 }
 
 TQtSpinEdit::TQtSpinEdit(TWSSpinEditEvents& Events)
-    : TQtHandle(new TSpinWidget(Events)) {}
+    : TQtHandle(new TSpinWidget(Events), Events) {}
 
 String TQtSpinEdit::Text() const {
     return FromQString(Widget()->Editor()->text());

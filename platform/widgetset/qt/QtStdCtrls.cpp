@@ -1,19 +1,7 @@
 #include "QtStdCtrls.h"
 
-#include <QKeyEvent>
-
-void TButtonWidget::keyPressEvent(QKeyEvent* Event) {
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
-        Event->modifiers() == Qt::NoModifier) {
-        Event->accept();
-        click();
-        return;
-    }
-    QPushButton::keyPressEvent(Event);
-}
-
 TQtLabel::TQtLabel(TWSControlEvents& Events)
-    : TQtHandle(new TClickableWidget<QLabel>) {
+    : TQtHandle(new TClickableWidget<QLabel>, Events) {
     Widget()->setTextFormat(Qt::PlainText);
     Widget()->Clicked = [&Events] { Events.Clicked(); };
 }
@@ -23,7 +11,7 @@ void TQtLabel::SetCaption(const String& Value) {
 }
 
 TQtButton::TQtButton(TWSControlEvents& Events)
-    : TQtHandle(new TButtonWidget) {
+    : TQtHandle(new QPushButton, Events) {
     Widget()->setAutoDefault(false);
     QObject::connect(Widget(), &QPushButton::clicked, [&Events] { Events.Clicked(); });
 }
@@ -33,7 +21,7 @@ void TQtButton::SetCaption(const String& Value) {
 }
 
 TQtCheckBox::TQtCheckBox(TWSControlEvents& Events)
-    : TQtHandle(new QCheckBox) {
+    : TQtHandle(new QCheckBox, Events) {
     QObject::connect(Widget(), &QCheckBox::toggled, [&Events] { Events.Changed(); });
 }
 
@@ -54,7 +42,7 @@ void TQtCheckBox::SetAlignment(TLeftRight Value) {
 }
 
 TQtMemo::TQtMemo(TWSMemoEvents& Events)
-    : TQtHandle(new TMemoView) {
+    : TQtHandle(new TMemoView, Events) {
     Widget()->Clicked = [&Events] { Events.Clicked(); };
     Widget()->CopyRequested = [&Events] { Events.CopyRequested(); };
 }

@@ -17,16 +17,8 @@ public:
     void SetCaption(const String& Value) override;
 };
 
-// A focused push button also takes Enter, as users of a dialog-like window expect.
-class TButtonWidget : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-};
-
-class TQtButton : public TQtHandle<TWSControl, TButtonWidget> {
+// Enter, which Qt's button leaves to its window, goes to the front end from the form.
+class TQtButton : public TQtHandle<TWSControl, QPushButton> {
 public:
     explicit TQtButton(TWSControlEvents& Events);
     void SetCaption(const String& Value) override;

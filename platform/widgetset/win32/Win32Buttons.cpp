@@ -20,11 +20,6 @@ void TWin32SpeedButton::Redraw() {
         InvalidateRect(FWindow, nullptr, TRUE);
 }
 
-bool TWin32SpeedButton::AccessKeyPressed() {
-    FEvents.Clicked();
-    return true;
-}
-
 void TWin32SpeedButton::Paint(HDC Dc) {
     EraseFace(Dc);
     RECT Client;

@@ -10,7 +10,6 @@ class TWin32SpeedButton : public TWin32Handle<TWSSpeedButton> {
 public:
     explicit TWin32SpeedButton(TWSControlEvents& Events);
     void SetFlat(bool Value) override;
-    bool AccessKeyPressed() override;
 
 protected:
     bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,

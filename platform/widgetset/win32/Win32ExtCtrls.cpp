@@ -108,23 +108,12 @@ void TWin32RadioGroup::Select(int Index) {
         if (WPARAM(SendMessageW(Item, BM_GETCHECK, 0, 0)) != State)
             SendMessageW(Item, BM_SETCHECK, State, 0);
     }
-    if (Index == FIndex)
-        return;
     FIndex = Index;
-    if (Index >= 0)
-        FEvents.Changed();
 }
 
-HWND TWin32RadioGroup::TabStop() const {
-    // Tab enters the group at its selected item, the first one when none is selected.
-    if (FItems.empty())
-        return nullptr;
-    return FItems[std::size_t(FIndex >= 0 ? FIndex : 0)];
-}
-
-bool TWin32RadioGroup::AccessKeyPressed() {
-    FocusByTab();
-    return true;
+void TWin32RadioGroup::Focus() {
+    if (FTabItem >= 0 && FTabItem < int(FItems.size()))
+        ::SetFocus(FItems[std::size_t(FTabItem)]);
 }
 
 bool TWin32RadioGroup::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -137,6 +126,7 @@ bool TWin32RadioGroup::HandleMessage(HWND Window, UINT Message, WPARAM WParam, L
     if (Window == FWindow && Message == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {
         if (const int Index = IndexOf(reinterpret_cast<HWND>(LParam)); Index >= 0) {
             Select(Index);
+            FEvents.Changed();
             return true;
         }
     }
@@ -155,10 +145,7 @@ bool TWin32RadioGroup::HandleMessage(HWND Window, UINT Message, WPARAM WParam, L
             break;
         }
         if (Step != 0) {
-            const int Count = int(FItems.size());
-            const int Next = ((Index + Step) % Count + Count) % Count;
-            SetFocus(FItems[std::size_t(Next)]);
-            Select(Next);
+            FEvents.ItemStepped(Index, Step);
             return true;
         }
     }

@@ -24,8 +24,8 @@ private:
 };
 
 // A group box with a radio button in each item's cell. The buttons are the group box's own
-// children, and its notifications come back to the group; Tab stops at the selected item
-// only, and the arrow keys step through the items in their order, round the ends.
+// children, and its notifications come back to the group; the focus goes to the Tab item,
+// and the arrow keys on an item go to the front end.
 class TWin32RadioGroup : public TWin32Handle<TWSRadioGroup> {
 public:
     explicit TWin32RadioGroup(TWSControlEvents& Events);
@@ -34,9 +34,9 @@ public:
     void SetItemBounds(const std::vector<TRect>& Cells) override;
     void SetItemIndex(int Index) override;
     int ItemIndex() const override { return FIndex; }
+    void SetTabItem(int Index) override { FTabItem = Index; }
 
-    HWND TabStop() const override;
-    bool AccessKeyPressed() override;
+    void Focus() override;
 
 protected:
     bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -46,11 +46,12 @@ protected:
 
 private:
     int IndexOf(HWND Item) const;
-    // Checks item Index alone and reports the move when it is another item.
+    // Checks item Index alone.
     void Select(int Index);
     void PlaceItems();
 
     std::vector<HWND> FItems;
     std::vector<TRect> FCells;
     int FIndex = -1;
+    int FTabItem = -1;
 };

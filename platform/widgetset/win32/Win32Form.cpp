@@ -3,9 +3,6 @@
 #include "Win32Resources.h"
 #include "Win32WidgetSet.h"
 
-#include <algorithm>
-#include <cwctype>
-
 namespace {
 
 constexpr DWORD FrameStyles = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX |
@@ -125,10 +122,6 @@ void TWin32Form::Show(bool Centred) {
         ApplySize(true);
     ShowWindow(FWindow, SW_SHOWNORMAL);
     SetForegroundWindow(FWindow);
-    // The first control in the Tab order starts with the focus.
-    HWND Focus = GetFocus();
-    if (!Focus || !IsChild(FWindow, Focus))
-        Tab(1);
 }
 
 void TWin32Form::Close() {
@@ -151,7 +144,7 @@ bool TWin32Form::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM 
             const bool Back = FSavedFocus && IsWindow(FSavedFocus) &&
                               IsChild(FWindow, FSavedFocus) && IsWindowVisible(FSavedFocus) &&
                               IsWindowEnabled(FSavedFocus);
-            SetFocus(Back ? FSavedFocus : FWindow);
+            ::SetFocus(Back ? FSavedFocus : FWindow);
         }
         return true;
     case WM_ERASEBKGND:
@@ -168,59 +161,16 @@ bool TWin32Form::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM 
 bool TWin32Form::PreTranslate(const MSG& Message) {
     switch (Message.message) {
     case WM_KEYDOWN:
-        if (Message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
-            Tab(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
-            return true;
-        }
+        if (Message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0)
+            return FEvents.DialogKey(GetKeyState(VK_SHIFT) < 0 ? dkShiftTab : dkTab);
         if (Message.wParam == VK_RETURN)
-            if (TWin32Control* Control = Owning(Message.hwnd); Control && Control != this)
-                return Control->EnterPressed();
+            return FEvents.DialogKey(dkEnter);
         return false;
     case WM_SYSCHAR:
-        return AccessKeyPressed(wchar_t(Message.wParam));
+        return FEvents.AccessKey(char32_t(Message.wParam));
     default:
         return false;
     }
-}
-
-namespace {
-
-std::ptrdiff_t Order(const TWin32Control* Control) {
-    const auto& All = TWin32Control::All();
-    return std::find(All.begin(), All.end(), Control) - All.begin();
-}
-
-} // namespace
-
-void TWin32Form::Tab(int Step) {
-    std::vector<TWin32Control*> Stops;
-    for (TWin32Control* Control : All())
-        if (Control != this && Control->TabStop() && IsChild(FWindow, Control->Window()) &&
-            Control->Usable())
-            Stops.push_back(Control);
-    if (Stops.empty())
-        return;
-    const std::ptrdiff_t Current = Order(Owning(GetFocus()));
-    TWin32Control* Next = nullptr;
-    if (Step > 0) {
-        const auto After = std::find_if(Stops.begin(), Stops.end(),
-                                        [&](TWin32Control* C) { return Order(C) > Current; });
-        Next = After != Stops.end() ? *After : Stops.front();
-    } else {
-        const auto Before = std::find_if(Stops.rbegin(), Stops.rend(),
-                                         [&](TWin32Control* C) { return Order(C) < Current; });
-        Next = Before != Stops.rend() ? *Before : Stops.back();
-    }
-    Next->FocusByTab();
-}
-
-bool TWin32Form::AccessKeyPressed(wchar_t Key) {
-    const auto Upper = wchar_t(std::towupper(Key));
-    for (TWin32Control* Control : All())
-        if (Control != this && IsChild(FWindow, Control->Window()) &&
-            Control->AccessKey() == Upper && Control->Usable() && Control->AccessKeyPressed())
-            return true;
-    return false;
 }
 
 void TWin32Form::DpiChanged(int Dpi, const RECT& Suggested) {

@@ -4,10 +4,9 @@
 
 #include "Win32Handle.h"
 
-// A top-level window whose close box reports Closed. It handles the keys that a dialog's
-// manager would (PreTranslate, from the message loop): Tab and Shift+Tab through the
-// controls in the order they were made, Alt with a control's access key, and Enter on a
-// focused push button. The system's dialog manager is not used because it follows the
+// A top-level window whose close box reports Closed. It hands the front end the keys that a
+// dialog's manager would take (PreTranslate, from the message loop): Tab and Shift+Tab, Alt
+// with a letter, and Enter. The system's dialog manager is not used because it follows the
 // stacking order of the windows, and here the controls made later lie on top.
 class TWin32Form : public TWin32Handle<TWSForm> {
 public:
@@ -31,9 +30,6 @@ protected:
 private:
     // Gives the window the client area's size, in the middle of its screen when Centred.
     void ApplySize(bool Centred = false);
-    // Moves the focus to the next (Step 1) or previous (-1) control that Tab stops at.
-    void Tab(int Step);
-    bool AccessKeyPressed(wchar_t Key);
     void DpiChanged(int Dpi, const RECT& Suggested);
 
     int FClientWidth = 0;

@@ -1,32 +1,15 @@
 #include "Win32Handle.h"
 
 #include "Win32String.h"
+#include "Win32Subclass.h"
 #include "Win32WidgetSet.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <system_error>
-#include <unordered_map>
 
 namespace {
-
-// Each subclassed window of the controls: its control, the procedure it had before, and
-// whether it is the control's outer window. Kept here rather than with the window (a window
-// property, or comctl32's SetWindowSubclass, which keeps its chain in one): under Wine every
-// look-up of a window property is a call to the server, and the chain's is made for every
-// message, several times over for each window moved or sized.
-struct TSubclassed {
-    TWin32Control* Control;
-    WNDPROC Previous;
-    bool Outer;
-};
-
-std::unordered_map<HWND, TSubclassed>& Subclassed() {
-    static std::unordered_map<HWND, TSubclassed> Windows;
-    return Windows;
-}
 
 std::vector<TWin32Control*>& Controls() {
     return Win32WidgetSet().Controls();
@@ -71,7 +54,7 @@ TWin32Control::TWin32Control(TWSControlEvents& Events, HWND Window)
     : FEvents(Events)
     , FWindow(Window)
     , FMade(true) {
-    Subclass(FWindow, true);
+    SubclassWindow(FWindow, this, true);
     Controls().push_back(this);
 }
 
@@ -93,7 +76,7 @@ HWND TWin32Control::Realize() {
                         (FEnabled ? 0 : WS_DISABLED);
     FWindow = MakeOuterWindow(Parent, Style, FExStyle, ToPixels(FBounds));
     FMade = true;
-    Subclass(FWindow, true);
+    SubclassWindow(FWindow, this, true);
     if (FParent)
         SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ApplyFont(EffectiveFont());
@@ -112,8 +95,7 @@ TWin32Control::~TWin32Control() {
 }
 
 TWin32Control* TWin32Control::FromWindow(HWND Window) {
-    const auto Found = Subclassed().find(Window);
-    return Found != Subclassed().end() && Found->second.Outer ? Found->second.Control : nullptr;
+    return OuterWindowControl(Window);
 }
 
 TWin32Control* TWin32Control::Owning(HWND Window) {
@@ -140,7 +122,7 @@ HWND TWin32Control::MakeInnerWindow(const wchar_t* Class, DWORD Style, DWORD ExS
         CreateWindowExW(ExStyle, Class, Text, Style | WS_CHILD | WS_VISIBLE, Bounds.left,
                         Bounds.top, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top, FWindow,
                         reinterpret_cast<HMENU>(NextId()), GetModuleHandleW(nullptr), nullptr));
-    Subclass(Window, false);
+    SubclassWindow(Window, this, false);
     SendMessageW(Window, WM_SETFONT, WPARAM(EffectiveFont()), FALSE);
     return Window;
 }
@@ -159,45 +141,22 @@ const wchar_t* OwnClass(const wchar_t* Name, UINT Style) {
     return Name;
 }
 
-void TWin32Control::Subclass(HWND Window, bool Outer) {
-    auto& Windows = Subclassed();
-    const auto [Entry, New] = Windows.try_emplace(Window, TSubclassed{this, nullptr, Outer});
-    if (!New)
-        return;
-    Entry->second.Previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-}
-
 LRESULT TWin32Control::CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-    const auto Found = Subclassed().find(Window);
-    return Found != Subclassed().end()
-               ? CallWindowProcW(Found->second.Previous, Window, Message, WParam, LParam)
-               : DefWindowProcW(Window, Message, WParam, LParam);
+    return CallPreviousProc(Window, Message, WParam, LParam);
 }
 
-LRESULT CALLBACK TWin32Control::SubclassProc(HWND Window, UINT Message, WPARAM WParam,
-                                             LPARAM LParam) {
-    auto& Windows = Subclassed();
-    const auto Found = Windows.find(Window);
-    if (Found == Windows.end())
-        return DefWindowProcW(Window, Message, WParam, LParam);
-    TWin32Control* Self = Found->second.Control;
-    if (Message == WM_NCDESTROY) {
-        const WNDPROC Previous = Found->second.Previous;
-        Windows.erase(Found);
-        if (Window == Self->FWindow)
-            Self->FWindow = nullptr;
-        return CallWindowProcW(Previous, Window, Message, WParam, LParam);
-    }
-    try {
-        LRESULT Result = 0;
-        if (Self->HandleMessage(Window, Message, WParam, LParam, Result))
-            return Result;
-    } catch (...) {
-        ReportError();
-        return 0;
-    }
-    return CallPrevious(Window, Message, WParam, LParam);
+void TWin32Control::WindowDestroyed(HWND Window) {
+    if (Window == FWindow)
+        FWindow = nullptr;
+}
+
+bool TWin32Control::Receive(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                            LRESULT& Result) {
+    // The focus moving between the control's own windows does not move it from the control.
+    if ((Message == WM_SETFOCUS || Message == WM_KILLFOCUS) &&
+        Owning(reinterpret_cast<HWND>(WParam)) != this)
+        FEvents.FocusChanged(Message == WM_SETFOCUS);
+    return HandleMessage(Window, Message, WParam, LParam, Result);
 }
 
 bool TWin32Control::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -228,32 +187,9 @@ bool TWin32Control::Notified(UINT Message, WPARAM WParam, LPARAM, LRESULT& Resul
     return false;
 }
 
-void TWin32Control::FocusByTab() {
-    if (HWND Stop = TabStop())
-        SetFocus(Stop);
-}
-
-wchar_t TWin32Control::AccessKey() const {
-    const std::string_view Caption = FCaption.View();
-    for (std::size_t I = 0; I + 1 < Caption.size(); ++I) {
-        if (Caption[I] != '&')
-            continue;
-        if (Caption[I + 1] != '&') {
-            const std::wstring Key = ToWide(Caption.substr(I + 1, 1));
-            return Key.empty() ? 0 : wchar_t(std::towupper(Key[0]));
-        }
-        ++I;
-    }
-    return 0;
-}
-
-bool TWin32Control::Usable() const {
-    if (!FWindow || !IsWindowVisible(FWindow))
-        return false;
-    for (HWND W = FWindow; W; W = GetParent(W))
-        if (!IsWindowEnabled(W))
-            return false;
-    return true;
+void TWin32Control::Focus() {
+    if (HWND Window = Realize())
+        ::SetFocus(Window);
 }
 
 HFONT TWin32Control::EffectiveFont() const {

@@ -31,21 +31,11 @@ public:
     static TWin32Control* FromWindow(HWND Window);
     // The control that Window belongs to: its own, or the nearest one above it.
     static TWin32Control* Owning(HWND Window);
-    // Every control, in the order they were made, which is the Tab order.
+    // Every control, in the order they were made.
     static const std::vector<TWin32Control*>& All();
 
-    // The window the Tab key stops at in this control, if any.
-    virtual HWND TabStop() const { return nullptr; }
-    // Puts the focus on the control, as Tab does.
-    virtual void FocusByTab();
-    // Enter on the focused control: a push button clicks. False when the key is not taken.
-    virtual bool EnterPressed() { return false; }
-    // The upper-case letter after the caption's ampersand; 0 for none.
-    wchar_t AccessKey() const;
-    // What the access key does; only controls that take one override it.
-    virtual bool AccessKeyPressed() { return false; }
-    // Shown and enabled, with every window around it up to its top-level window.
-    bool Usable() const;
+    // Gives the control the keyboard focus: its outer window, or the part of it that takes it.
+    virtual void Focus();
 
     // A notification that one of the control's windows sent to its parent (WM_COMMAND,
     // WM_NOTIFY, WM_CTLCOLOR...), handed back by the parent. True when taken, with the
@@ -131,9 +121,14 @@ protected:
     // The procedure that Window of the control had before it was subclassed.
     static LRESULT CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
+public:
+    // For the subclass procedure (Win32Subclass.cpp): a message to one of the control's
+    // windows, which tells the front end where the focus moves and then goes to
+    // HandleMessage; and the end of one of its windows.
+    bool Receive(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result);
+    void WindowDestroyed(HWND Window);
+
 private:
-    static LRESULT CALLBACK SubclassProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-    void Subclass(HWND Window, bool Outer);
     void RefreshFont();
 
     TWin32Control* FParent = nullptr;
@@ -167,6 +162,7 @@ public:
     // name of another kind would be an annotation (IAccPropServices), which Wine does not
     // keep, so it could not be tried here: it is not given.
     void SetAccessibleName(const String&) override {}
+    void SetFocus() override { Focus(); }
 };
 
 // Registers a window class of the widget set's own, once; returns its name. Its procedure

@@ -52,8 +52,9 @@ void TWin32SpinEdit::SetText(const String& Value) {
     FEvents.Changed();
 }
 
-void TWin32SpinEdit::FocusByTab() {
-    SetFocus(FEdit);
+void TWin32SpinEdit::Focus() {
+    Realize();
+    ::SetFocus(FEdit);
     SendMessageW(FEdit, EM_SETSEL, 0, -1);
 }
 
@@ -71,14 +72,6 @@ void TWin32SpinEdit::ApplyEnabled(bool Value) {
     EnableWindow(FArrows, Value);
 }
 
-namespace {
-
-bool IsControlCharacter(char32_t C) {
-    return C < 0x20 || (C >= 0x7f && C < 0xa0);
-}
-
-} // namespace
-
 bool TWin32SpinEdit::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                    LRESULT& Result) {
     if (Window == FWindow) {
@@ -91,7 +84,7 @@ bool TWin32SpinEdit::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPA
             const auto* Notice = reinterpret_cast<const NMUPDOWN*>(LParam);
             if (Notice->hdr.hwndFrom == FArrows && Notice->hdr.code == UDN_DELTAPOS) {
                 if (GetFocus() != FEdit)
-                    SetFocus(FEdit);
+                    ::SetFocus(FEdit);
                 FSpinEvents.Stepped(Notice->iDelta > 0 ? 1 : -1);
                 Result = 1;
                 return true;
@@ -120,8 +113,7 @@ bool TWin32SpinEdit::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPA
                 Pair ? 0x10000 + ((char32_t(High) - 0xD800) << 10) + (Unit - 0xDC00) : Unit;
             // Enter (and Ctrl+Enter) is never text here.
             const bool Enter = Typed == U'\r' || Typed == U'\n';
-            if (Enter || (!IsControlCharacter(Typed) &&
-                          FSpinEvents.TypingRefused(std::u32string_view(&Typed, 1)))) {
+            if (Enter || FSpinEvents.TypingRefused(std::u32string_view(&Typed, 1))) {
                 MessageBeep(MB_OK);
                 return true;
             }

@@ -19,9 +19,8 @@ public:
     // annotation, which Wine does not keep (see SetAccessibleName).
     void SetAccessibleValue(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
 
-    HWND TabStop() const override { return FEdit; }
-    // Tab selects the whole number, so that typing replaces it.
-    void FocusByTab() override;
+    // The field takes the focus with the whole number selected, so that typing replaces it.
+    void Focus() override;
 
 protected:
     bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,

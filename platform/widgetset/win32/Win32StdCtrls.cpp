@@ -18,16 +18,6 @@ bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
 TWin32Button::TWin32Button(TWSControlEvents& Events)
     : TWin32Handle(Events, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP) {}
 
-bool TWin32Button::EnterPressed() {
-    SendMessageW(FWindow, BM_CLICK, 0, 0);
-    return true;
-}
-
-bool TWin32Button::AccessKeyPressed() {
-    SendMessageW(FWindow, BM_CLICK, 0, 0);
-    return true;
-}
-
 bool TWin32Button::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
     if (Message == WM_COMMAND && HIWORD(WParam) == BN_CLICKED) {
         FEvents.Clicked();
@@ -54,11 +44,6 @@ void TWin32CheckBox::SetAlignment(TLeftRight Value) {
         FWindow, GWL_STYLE,
         LONG_PTR(Value == taLeftJustify ? Style | BS_LEFTTEXT : Style & ~DWORD(BS_LEFTTEXT)));
     InvalidateRect(FWindow, nullptr, TRUE);
-}
-
-bool TWin32CheckBox::AccessKeyPressed() {
-    SendMessageW(FWindow, BM_CLICK, 0, 0);
-    return true;
 }
 
 bool TWin32CheckBox::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) {

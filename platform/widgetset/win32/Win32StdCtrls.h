@@ -17,14 +17,11 @@ protected:
                        LRESULT& Result) override;
 };
 
-// A push button: Space, and Enter while it has the focus, press it.
+// A push button: Space presses it (Enter and its access key are the front end's).
 class TWin32Button : public TWin32Handle<TWSControl> {
 public:
     explicit TWin32Button(TWSControlEvents& Events);
 
-    HWND TabStop() const override { return FWindow; }
-    bool EnterPressed() override;
-    bool AccessKeyPressed() override;
     bool Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 };
 
@@ -36,8 +33,6 @@ public:
     void SetChecked(bool Value) override;
     void SetAlignment(TLeftRight Value) override;
 
-    HWND TabStop() const override { return FWindow; }
-    bool AccessKeyPressed() override;
     bool Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 
 private:
@@ -62,8 +57,6 @@ public:
     void SetWordWrap(bool Value) override { Memo().SetWordWrap(Value); }
     void SetScrollBars(TScrollStyle Value) override;
     void SetBorderStyle(TBorderStyle Value) override;
-
-    HWND TabStop() const override { return FWindow; }
 
 protected:
     // A memo is a page of text unless it says otherwise.
