@@ -110,6 +110,18 @@ TErrorBox ErrorBoxOf(const PROCESS_INFORMATION& Process, HWND Owner) {
     return Box;
 }
 
+// The error box that the program is bringing up: it answers messages while the box is being
+// made, before the box is shown.
+TErrorBox AwaitErrorBox(const PROCESS_INFORMATION& Process, HWND Owner) {
+    for (int Tries = 0; Tries < 1000; ++Tries) {
+        TErrorBox Box = ErrorBoxOf(Process, Owner);
+        if (Box.Window)
+            return Box;
+        Sleep(10);
+    }
+    return {};
+}
+
 // An amount typed into the program's amount field, then Generate clicked as a user clicks it.
 // Returns once the program answers again: after Generate, or with its error box up.
 void GenerateFromOutside(HWND Window, std::int32_t Amount) {
@@ -146,7 +158,7 @@ TEST_F(ProgramTest, AnAmountWithoutRoomShowsOutOfMemoryAndTheProgramCarriesOn) {
     for (const std::int32_t Amount : AmountsWithoutRoom) {
         SCOPED_TRACE(Amount);
         GenerateFromOutside(FWindow, Amount);
-        const TErrorBox Box = ErrorBoxOf(FProcess, FWindow);
+        const TErrorBox Box = AwaitErrorBox(FProcess, FWindow);
         ASSERT_NE(Box.Window, nullptr) << "no error box";
         EXPECT_EQ(Box.Caption, "Lorem Filler");
         EXPECT_EQ(Box.Text, "Out of memory.");
