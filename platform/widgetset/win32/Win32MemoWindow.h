@@ -82,6 +82,7 @@ public:
     std::vector<TMemoPos> VisibleLineStarts() const { return FHost.VisibleLineStarts(); }
     TMemoPos TopOffset() const { return FHost.TopOffset(); }
     TMemoPos VisibleEnd() const { return FHost.VisibleEnd(); }
+    int VisibleLineCount() const { return FHost.VisibleLineCount(); }
     RECT OffsetRect(TMemoPos Offset) const;
 
 private:
