@@ -4,6 +4,7 @@
 #include "ClipboardReader.h"
 #include "FillText.h"
 #include "LargestAmount.h"
+#include "MemoCases.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,16 +107,18 @@ POINT Centre(const RECT& Rect) {
 }
 
 // Drags the vertical scroll bar's thumb with the mouse to Fraction of its track (1: the end).
+// The arrows are as high as the system says (Wine's dxyLineButton is another size).
 void DragThumb(HWND Window, double Fraction) {
     SCROLLBARINFO Bar{};
     Bar.cbSize = sizeof Bar;
     ASSERT_TRUE(GetScrollBarInfo(Window, OBJID_VSCROLL, &Bar));
     const RECT& Rect = Bar.rcScrollBar; // on the screen; the thumb from its top
     const int X = (Rect.left + Rect.right) / 2;
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
     const int Thumb = Bar.xyThumbBottom - Bar.xyThumbTop;
-    const int Track = Rect.bottom - Rect.top - 2 * Bar.dxyLineButton - Thumb;
+    const int Track = Rect.bottom - Rect.top - 2 * Arrow - Thumb;
     const int From = Rect.top + Bar.xyThumbTop + Thumb / 2;
-    const int To = Rect.top + Bar.dxyLineButton + Thumb / 2 + int(Fraction * Track);
+    const int To = Rect.top + Arrow + Thumb / 2 + int(Fraction * Track);
     Send({MoveTo({X, From}), ButtonDown, MoveTo({X, (From + To) / 2}), MoveTo({X, To}), ButtonUp});
 }
 
@@ -270,70 +274,6 @@ TEST_F(MemoWindowTest, LineBreaksAndAccentedLettersReadAsTheyAre) {
 
 // --- Copying -----------------------------------------------------------------------------------
 
-struct TStroke {
-    WORD Key;
-    unsigned Mods;
-};
-
-struct CopyCase {
-    const char* Name;
-    std::vector<TStroke> Keys;
-    TMemoPos From, To; // what is selected and on the clipboard then; -1: to the end
-};
-
-class MemoWindowCopy : public MemoWindowTest, public testing::WithParamInterface<CopyCase> {};
-
-TEST_P(MemoWindowCopy, PutsExactlyTheSelectionOnTheClipboard) {
-    TOtherProgram Other;
-    Other.Copy("before");
-    SetText(Fill(5000));
-    for (const TStroke& Stroke : GetParam().Keys)
-        Press(Stroke.Key, Stroke.Mods);
-    const TMemoPos From = GetParam().From;
-    const TMemoPos To = GetParam().To < 0 ? Size() : GetParam().To;
-    EXPECT_EQ(ReadText(), From < To ? Part(From, To) : "before");
-    // Copying moves nothing.
-    EXPECT_EQ(Memo->SelStart(), From);
-    EXPECT_EQ(Memo->SelLength(), To - From);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MemoWindowCopy,
-    testing::Values(CopyCase{"CtrlA_CtrlC", {{'A', mCtrl}, {'C', mCtrl}}, 0, -1},
-                    CopyCase{"CtrlA_CtrlInsert", {{'A', mCtrl}, {VK_INSERT, mCtrl}}, 0, -1},
-                    CopyCase{"ShiftRight",
-                             {{VK_RIGHT, mShift},
-                              {VK_RIGHT, mShift},
-                              {VK_RIGHT, mShift},
-                              {VK_RIGHT, mShift},
-                              {VK_RIGHT, mShift},
-                              {'C', mCtrl}},
-                             0,
-                             5},
-                    CopyCase{"CtrlShiftRight",
-                             {{VK_RIGHT, mCtrl | mShift}, {VK_RIGHT, mCtrl | mShift}, {'C', mCtrl}},
-                             0,
-                             12},
-                    CopyCase{"ShiftLeftFromTheEnd",
-                             {{VK_END, mCtrl}, {VK_LEFT, mShift}, {VK_LEFT, mShift}, {'C', mCtrl}},
-                             4998,
-                             -1},
-                    CopyCase{"NothingSelected", {{VK_RIGHT, mNone}, {'C', mCtrl}}, 1, 1}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
-
-TEST_F(MemoWindowTest, ShiftDownAndShiftEndSelectWholeLines) {
-    TOtherProgram Other;
-    SetText(Fill(5000));
-    const std::vector<TMemoPos> Starts = Memo->VisibleLineStarts();
-    Press(VK_DOWN, mShift);
-    Press('C', mCtrl);
-    EXPECT_EQ(ReadText(), Part(0, Starts[1]));
-    Press(VK_HOME);
-    Press(VK_END, mShift);
-    Press('C', mCtrl);
-    EXPECT_EQ(ReadText(), Part(Starts[1], Starts[2] - 1)); // not the space it wrapped at
-}
-
 // The clipboard keeps a reference until it is read, so the memo's text must not change.
 TEST_F(MemoWindowTest, CopyingAPartSharesTheTextUntilTheClipboardIsRead) {
     TOtherProgram Other;
@@ -356,83 +296,10 @@ TEST_F(MemoWindowTest, AHiddenMemoCopiesAllOfItsText) {
     EXPECT_EQ(ReadText(), Text.View());
 }
 
-// The context menu, its command chosen by its underlined letter as it is open.
-struct MenuCase {
-    const char* Name;
-    wchar_t Letter;
-    TMemoPos SelFrom, SelLength; // before
-    TMemoPos From, To;           // selected after, and on the clipboard; -1: to the end
-};
-
-class MemoWindowMenu : public MemoWindowTest, public testing::WithParamInterface<MenuCase> {};
-
-TEST_P(MemoWindowMenu, CopiesAndSelectsAll) {
-    const MenuCase& Case = GetParam();
-    TOtherProgram Other;
-    Other.Copy("before");
-    SetText(Fill(5000));
-    Memo->Select(Case.SelFrom, Case.SelLength);
-    PostMessageW(Handle(), WM_CHAR, Case.Letter, 0); // read by the menu's own loop
-    const POINT At = ToScreen(Handle(), {20, 10});
-    SendMessageW(Handle(), WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(At.x, At.y));
-    const TMemoPos To = Case.To < 0 ? Size() : Case.To;
-    EXPECT_EQ(Memo->SelStart(), Case.From);
-    EXPECT_EQ(Memo->SelLength(), To - Case.From);
-    Press('C', mCtrl);
-    EXPECT_EQ(ReadText(), Part(Case.From, To));
-}
-
-INSTANTIATE_TEST_SUITE_P(Commands, MemoWindowMenu,
-                         testing::Values(MenuCase{"Copy", L'c', 6, 5, 6, 11},
-                                         MenuCase{"SelectAll", L'a', 6, 5, 0, -1}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
-
 // --- Scrolling ---------------------------------------------------------------------------------
 
-constexpr std::size_t LargeText = 100'000'000;
-
-enum class TToEnd { CtrlEnd, BarBottom, ThumbDragged };
-
-class MemoWindowToEnd : public MemoWindowTest, public testing::WithParamInterface<TToEnd> {};
-
-TEST_P(MemoWindowToEnd, ShowsTheLastLineWithTheBarAtItsEnd) {
-    SetText(Fill(LargeText));
-    const SCROLLINFO Top = VerticalBar();
-    EXPECT_EQ(Top.nPos, 0);
-    EXPECT_GT(BarEnd(Top), 0);
-    switch (GetParam()) {
-    case TToEnd::CtrlEnd:
-        Press(VK_END, mCtrl);
-        break;
-    case TToEnd::BarBottom:
-        VScroll(SB_BOTTOM);
-        break;
-    case TToEnd::ThumbDragged:
-        DragThumb(Handle(), 1.05); // a little past the end of the track
-        break;
-    }
-    EXPECT_EQ(Memo->VisibleEnd(), Size());
-    const std::vector<TMemoPos> Starts = Memo->VisibleLineStarts();
-    EXPECT_EQ(Part(Starts.back(), Size()).back(), '.');
-    const SCROLLINFO End = VerticalBar();
-    EXPECT_EQ(End.nPos, BarEnd(End));
-    EXPECT_EQ(End.nMax, Top.nMax);
-    // Further down goes nowhere.
-    VScroll(SB_LINEDOWN);
-    EXPECT_EQ(Memo->VisibleLineStarts(), Starts);
-}
-
-std::string ToEndName(const testing::TestParamInfo<TToEnd>& Info) {
-    const char* Names[] = {"CtrlEnd", "BarBottom", "ThumbDragged"};
-    return Names[int(Info.param)];
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, MemoWindowToEnd,
-                         testing::Values(TToEnd::CtrlEnd, TToEnd::BarBottom, TToEnd::ThumbDragged),
-                         ToEndName);
-
 TEST_F(MemoWindowTest, TheThumbDraggedHalfWayShowsTheMiddleOfTheText) {
-    SetText(Fill(LargeText));
+    SetText(Fill(MemoLargeText));
     DragThumb(Handle(), 0.5);
     const SCROLLINFO Bar = VerticalBar();
     EXPECT_GT(Bar.nPos, BarEnd(Bar) / 4);
@@ -474,74 +341,6 @@ TEST_F(MemoWindowTest, TheLargestTextScrollsOverA32BitBar) {
     EXPECT_EQ(VerticalBar().nPos, 0);
 }
 
-enum class TMove { Keys, BarPages, BarLines, Wheel, WheelThirds };
-
-struct ScrollCase {
-    TMove Move;
-    double Where; // the thumb's place first, as a fraction of its track
-};
-
-std::string ScrollName(const testing::TestParamInfo<ScrollCase>& Info) {
-    const char* Moves[] = {"Keys", "BarPages", "BarLines", "Wheel", "WheelThirds"};
-    return Moves[int(Info.param.Move)] + std::string("At") +
-           std::to_string(int(Info.param.Where * 100));
-}
-
-class MemoWindowScroll : public MemoWindowTest, public testing::WithParamInterface<ScrollCase> {
-protected:
-    void Go(int Direction) {
-        for (int Step = 0; Step < 5; ++Step)
-            switch (GetParam().Move) {
-            case TMove::Keys:
-                Press(Direction > 0 ? VK_NEXT : VK_PRIOR);
-                break;
-            case TMove::BarPages:
-                VScroll(Direction > 0 ? SB_PAGEDOWN : SB_PAGEUP);
-                break;
-            case TMove::BarLines:
-                VScroll(Direction > 0 ? SB_LINEDOWN : SB_LINEUP);
-                break;
-            case TMove::Wheel:
-                Wheel(-WHEEL_DELTA * Direction);
-                break;
-            case TMove::WheelThirds: // a fine-grained wheel: three turns make a notch
-                for (int Third = 0; Third < 3; ++Third)
-                    Wheel(-WHEEL_DELTA / 3 * Direction);
-                break;
-            }
-    }
-};
-
-TEST_P(MemoWindowScroll, DownThenUpComesBackToTheSameTop) {
-    SetText(Fill(LargeText));
-    if (GetParam().Where > 0)
-        DragThumb(Handle(), GetParam().Where);
-    const TMemoPos Before = Memo->TopOffset();
-    const int BarBefore = VerticalBar().nPos;
-    Go(1);
-    EXPECT_GT(Memo->TopOffset(), Before);
-    EXPECT_GT(VerticalBar().nPos, BarBefore);
-    Go(-1);
-    EXPECT_EQ(Memo->TopOffset(), Before);
-    EXPECT_EQ(VerticalBar().nPos, BarBefore);
-    if (Before == 0)
-        return;
-    // And the other way round, where the lines above have not been seen before.
-    Go(-1);
-    EXPECT_LT(Memo->TopOffset(), Before);
-    Go(1);
-    EXPECT_EQ(Memo->TopOffset(), Before);
-    EXPECT_EQ(VerticalBar().nPos, BarBefore);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MemoWindowScroll,
-    testing::Values(ScrollCase{TMove::Keys, 0}, ScrollCase{TMove::Keys, 0.37},
-                    ScrollCase{TMove::BarPages, 0.5}, ScrollCase{TMove::BarPages, 0.95},
-                    ScrollCase{TMove::BarLines, 0}, ScrollCase{TMove::BarLines, 0.5},
-                    ScrollCase{TMove::Wheel, 0.5}, ScrollCase{TMove::WheelThirds, 0.5}),
-    ScrollName);
-
 TEST_F(MemoWindowTest, CtrlWheelIsLeftToTheParent) {
     SetText(Fill(100'000));
     Wheel(-WHEEL_DELTA, MK_CONTROL);
@@ -566,45 +365,6 @@ TEST_F(MemoWindowTest, ATextThatFitsLeavesTheBarShownButDisabled) {
 
 // --- Wrapping ----------------------------------------------------------------------------------
 
-// Each line, as GDI measures it in the memo's font, fits the width, and the next line's first
-// word would not have fitted after it.
-TEST_F(MemoWindowTest, WrapsAtWordsToTheWidthAsGdiMeasuresTheFont) {
-    SetText(Fill(5000));
-    RECT Client;
-    GetClientRect(Handle(), &Client);
-    const int Room = Client.right - TMemoModel::LeftMargin;
-    HDC Dc = GetDC(Handle());
-    HGDIOBJ Old = SelectObject(Dc, Font);
-    auto Width = [&](TMemoPos From, TMemoPos To) {
-        const std::string_view Chars = Part(From, To);
-        const std::wstring Wide(Chars.begin(), Chars.end());
-        SIZE Extent{};
-        GetTextExtentPoint32W(Dc, Wide.data(), int(Wide.size()), &Extent);
-        return int(Extent.cx);
-    };
-    const std::vector<TMemoPos> Starts = Memo->VisibleLineStarts();
-    ASSERT_GT(Starts.size(), 5u);
-    for (std::size_t I = 0; I + 1 < Starts.size(); ++I) {
-        const std::string_view Line = Part(Starts[I], Starts[I + 1]);
-        ASSERT_EQ(Line.back(), ' ') << "line " << I << " breaks inside a word";
-        const TMemoPos NextWordEnd = TMemoPos(FText.View().find(' ', std::size_t(Starts[I + 1])));
-        EXPECT_LE(Width(Starts[I], Starts[I + 1] - 1), Room) << "line " << I;
-        EXPECT_GT(Width(Starts[I], NextWordEnd), Room) << "line " << I;
-    }
-    SelectObject(Dc, Old);
-    ReleaseDC(Handle(), Dc);
-}
-
-TEST_F(MemoWindowTest, WithoutWordWrapLinesEndOnlyAtBreaks) {
-    const std::string Long(3000, 'm');
-    SetText(String(Long + "\r\nshort\nlast"));
-    Memo->SetWordWrap(false);
-    EXPECT_EQ(Memo->VisibleLineStarts(), (std::vector<TMemoPos>{0, 3002, 3008}));
-    Memo->SetWordWrap(true);
-    EXPECT_GT(Memo->VisibleLineStarts()[1], 0);
-    EXPECT_LT(Memo->VisibleLineStarts()[1], 3000);
-}
-
 TEST_F(MemoWindowTest, WithoutWordWrapTheHorizontalBarReachesTheLineEnds) {
     TWin32MemoWindow Wide(Parent.Handle(), WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
                           RECT{0, 0, 200, 100});
@@ -622,30 +382,6 @@ TEST_F(MemoWindowTest, WithoutWordWrapTheHorizontalBarReachesTheLineEnds) {
 }
 
 // --- The mouse and the focus -------------------------------------------------------------------
-
-TEST_F(MemoWindowTest, MouseSelectsByDragShiftClickAndDoubleClick) {
-    SetText(Fill(5000));
-    int Clicks = 0;
-    Memo->Clicked = [&] { ++Clicks; };
-    const std::vector<TMemoPos> Starts = Memo->VisibleLineStarts();
-    Send({MoveTo(ScreenAt(0)), ButtonDown, MoveTo(ScreenAt(Starts[1])),
-          MoveTo(ScreenAt(Starts[2] + 3)), ButtonUp});
-    EXPECT_EQ(Memo->SelStart(), 0);
-    EXPECT_EQ(Memo->SelLength(), Starts[2] + 3);
-    EXPECT_EQ(Clicks, 1);
-
-    Send({MoveTo(ScreenAt(Starts[1])), ButtonDown, ButtonUp});
-    EXPECT_EQ(Memo->SelLength(), 0);
-    EXPECT_EQ(Memo->CaretPos(), Starts[1]);
-    Send({KeyInput(VK_SHIFT, false), MoveTo(ScreenAt(Starts[1] + 7)), ButtonDown, ButtonUp,
-          KeyInput(VK_SHIFT, true)});
-    EXPECT_EQ(Memo->SelStart(), Starts[1]);
-    EXPECT_EQ(Memo->SelLength(), 7);
-
-    // "ipsum" is the second word of the text.
-    Send({MoveTo(ScreenAt(8)), ButtonDown, ButtonUp, ButtonDown, ButtonUp});
-    EXPECT_EQ(Memo->SelText(), "ipsum");
-}
 
 TEST_F(MemoWindowTest, DraggingBelowTheTextScrollsOnWhileTheButtonIsHeld) {
     SetText(Fill(100'000));
@@ -705,25 +441,6 @@ INSTANTIATE_TEST_SUITE_P(States, MemoWindowEnabled,
                          testing::Values(EnabledCase{"Enabled", true},
                                          EnabledCase{"Disabled", false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
-
-// In a dialog's message loop, Tab leaves the memo for the next control.
-TEST_F(MemoWindowTest, TabMovesOnToTheNextControl) {
-    HWND Next = CreateWindowExW(0, L"BUTTON", L"Next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 300,
-                                80, 24, Parent.Handle(), nullptr, nullptr, nullptr);
-    ASSERT_EQ(GetFocus(), Handle());
-    ASSERT_EQ(SendInput(2,
-                        std::vector<INPUT>{KeyInput(VK_TAB, false), KeyInput(VK_TAB, true)}.data(),
-                        sizeof(INPUT)),
-              2u);
-    MSG Message;
-    while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
-        if (!IsDialogMessageW(Parent.Handle(), &Message)) {
-            TranslateMessage(&Message);
-            DispatchMessageW(&Message);
-        }
-    EXPECT_EQ(GetFocus(), Next);
-    DestroyWindow(Next);
-}
 
 // --- Painting ----------------------------------------------------------------------------------
 
@@ -833,16 +550,147 @@ INSTANTIATE_TEST_SUITE_P(States, MemoWindowPaint,
                                          PaintCase{"DisabledWholeWindow", false, true, true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(MemoWindowTest, ShowsTheSelectionHighlighted) {
-    SetText("MMMM WWWW");
-    const RECT Cell = Memo->OffsetRect(1);
-    const COLORREF Highlight = GetSysColor(COLOR_HIGHLIGHT);
-    EXPECT_EQ(TCapture(Handle(), false).Count(Highlight, true, Cell), 0);
-    Memo->Select(0, 4);
-    const TCapture Shot(Handle(), false);
-    EXPECT_GT(Shot.Count(Highlight, true, Cell), 0);
-    EXPECT_GT(Shot.Count(GetSysColor(COLOR_HIGHLIGHTTEXT), true, Cell), 0);
-    EXPECT_EQ(Shot.Count(Highlight, true, Memo->OffsetRect(6)), 0) << "past the selection";
-}
+// --- The scenarios of both widget sets (MemoCases.h) -------------------------------------------
+
+// The memo driven as the user drives it: keys and the mouse through SendInput, the bar by its
+// messages or by the thumb dragged with the mouse, the clipboard read by another program.
+class MemoWindowDriver : public MemoWindowTest, public TMemoDriver {
+public:
+    void SetText(const String& Text) override { MemoWindowTest::SetText(Text); }
+    void SetWordWrap(bool Value) override { Memo->SetWordWrap(Value); }
+    void Select(TMemoPos Start, TMemoPos Length) override { Memo->Select(Start, Length); }
+    TMemoPos SelStart() const override { return Memo->SelStart(); }
+    TMemoPos SelLength() const override { return Memo->SelLength(); }
+    TMemoPos CaretPos() const override { return Memo->CaretPos(); }
+    String SelText() const override { return Memo->SelText(); }
+    TMemoPos TopOffset() const override { return Memo->TopOffset(); }
+    std::vector<TMemoPos> VisibleLineStarts() const override { return Memo->VisibleLineStarts(); }
+    TMemoPos VisibleEnd() const override { return Memo->VisibleEnd(); }
+    int VisibleLineCount() const override { return Memo->VisibleLineCount(); }
+
+    void Keys(std::string_view Strokes) override {
+        static constexpr std::pair<std::string_view, WORD> Names[] = {
+            {"Left", VK_LEFT},     {"Right", VK_RIGHT}, {"Up", VK_UP},
+            {"Down", VK_DOWN},     {"Home", VK_HOME},   {"End", VK_END},
+            {"Insert", VK_INSERT}, {"Prior", VK_PRIOR}, {"Next", VK_NEXT},
+            {"Tab", VK_TAB},       {"a", 'A'},          {"c", 'C'}};
+        for (const MemoStroke& Stroke : MemoStrokes(Strokes))
+            Press(MemoKeyCode(Names, Stroke.Key),
+                  (Stroke.Shift ? mShift : mNone) | (Stroke.Ctrl ? mCtrl : mNone));
+    }
+    void MenuCommand(char Letter) override {
+        PostMessageW(Handle(), WM_CHAR, WPARAM(Letter), 0); // read by the menu's own loop
+        const POINT At = ToScreen(Handle(), {20, 10});
+        SendMessageW(Handle(), WM_CONTEXTMENU, WPARAM(Handle()), MAKELPARAM(At.x, At.y));
+    }
+    void Drag(TMemoPos From, TMemoPos Over, TMemoPos To) override {
+        Memo->Clicked = [this] { ++FClicks; };
+        Send({MoveTo(ScreenAt(From)), ButtonDown, MoveTo(ScreenAt(Over)), MoveTo(ScreenAt(To)),
+              ButtonUp});
+    }
+    void Click(TMemoPos At, bool Shift) override {
+        if (Shift)
+            Send({KeyInput(VK_SHIFT, false), MoveTo(ScreenAt(At)), ButtonDown, ButtonUp,
+                  KeyInput(VK_SHIFT, true)});
+        else
+            Send({MoveTo(ScreenAt(At)), ButtonDown, ButtonUp});
+    }
+    void DoubleClick(TMemoPos At) override {
+        Send({MoveTo(ScreenAt(At)), ButtonDown, ButtonUp, ButtonDown, ButtonUp});
+    }
+    int Clicks() const override { return FClicks; }
+    void Move(TMemoMove How, int Direction) override {
+        switch (How) {
+        case TMemoMove::Lines: // the memo has no commands of its own: the bar's
+        case TMemoMove::BarLines:
+            VScroll(Direction > 0 ? SB_LINEDOWN : SB_LINEUP);
+            break;
+        case TMemoMove::Pages:
+        case TMemoMove::BarPages:
+            VScroll(Direction > 0 ? SB_PAGEDOWN : SB_PAGEUP);
+            break;
+        case TMemoMove::PageKeys:
+            Press(Direction > 0 ? VK_NEXT : VK_PRIOR);
+            break;
+        case TMemoMove::Wheel:
+            Wheel(-WHEEL_DELTA * Direction);
+            break;
+        case TMemoMove::WheelThirds: // three turns make a notch
+            for (int Third = 0; Third < 3; ++Third)
+                Wheel(-WHEEL_DELTA / 3 * Direction);
+            break;
+        }
+    }
+    void ToEnd(TMemoToEnd How) override {
+        switch (How) {
+        case TMemoToEnd::CtrlEnd:
+            Press(VK_END, mCtrl);
+            break;
+        case TMemoToEnd::BarBottom:
+            VScroll(SB_BOTTOM);
+            break;
+        case TMemoToEnd::ThumbDragged:
+            ::DragThumb(Handle(), 1.05); // a little past the end of the track
+            break;
+        }
+    }
+    void DragThumb(double Fraction) override { ::DragThumb(Handle(), Fraction); }
+    void BarToTop() override { VScroll(SB_TOP); }
+    TBar VerticalBar() const override {
+        const SCROLLINFO Bar = MemoWindowTest::VerticalBar();
+        return {Bar.nPos, BarEnd(Bar)};
+    }
+    // In a dialog's message loop, Tab leaves the memo for the next control.
+    bool TabMovesOn() override {
+        HWND Next = CreateWindowExW(0, L"BUTTON", L"Next", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5,
+                                    300, 80, 24, Parent.Handle(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(GetFocus(), Handle());
+        std::vector<INPUT> Tab{KeyInput(VK_TAB, false), KeyInput(VK_TAB, true)};
+        EXPECT_EQ(SendInput(2, Tab.data(), sizeof(INPUT)), 2u);
+        MSG Message;
+        while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageW(Parent.Handle(), &Message)) {
+                TranslateMessage(&Message);
+                DispatchMessageW(&Message);
+            }
+        const bool Moved = GetFocus() == Next;
+        DestroyWindow(Next);
+        return Moved;
+    }
+
+    std::string Clipboard() override { return ReadText().value_or("(no text)"); }
+    void SetClipboard(const std::string& Text) override { FOther.Copy(Text); }
+
+    // As GDI measures the memo's font.
+    double TextWidth(std::string_view Chars) override {
+        HDC Dc = GetDC(Handle());
+        HGDIOBJ Old = SelectObject(Dc, Font);
+        const std::wstring Wide(Chars.begin(), Chars.end());
+        SIZE Extent{};
+        GetTextExtentPoint32W(Dc, Wide.data(), int(Wide.size()), &Extent);
+        SelectObject(Dc, Old);
+        ReleaseDC(Handle(), Dc);
+        return Extent.cx;
+    }
+    double WrapRoom() override {
+        RECT Client;
+        GetClientRect(Handle(), &Client);
+        return Client.right - TMemoModel::LeftMargin;
+    }
+    int HighlightPixels(TMemoPos Offset) override {
+        return TCapture(Handle(), false)
+            .Count(GetSysColor(COLOR_HIGHLIGHT), true, Memo->OffsetRect(Offset));
+    }
+    int HighlightedTextPixels(TMemoPos Offset) override {
+        return TCapture(Handle(), false)
+            .Count(GetSysColor(COLOR_HIGHLIGHTTEXT), true, Memo->OffsetRect(Offset));
+    }
+
+private:
+    TOtherProgram FOther;
+    int FClicks = 0;
+};
+
+LOREM_MEMO_CASES(MemoWindow, MemoWindowDriver);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MemoView.h"
+#include "MemoCases.h"
 #include "SourceText.h"
 
 #include <QAccessible>
@@ -80,58 +81,6 @@ protected:
 
 // --- Wrapping ---------------------------------------------------------------------------------
 
-TEST_F(MemoViewTest, WrapsAtWordBoundariesToTheWidth) {
-    SetText(FillBytes(3000));
-    QFont Font = View->font();
-    Font.setStyleStrategy(QFont::PreferNoShaping);
-    Font.setKerning(false);
-    const QFontMetricsF Metrics(Font);
-    const QList<qsizetype> Starts = View->VisibleLineStarts();
-    ASSERT_GE(Starts.size(), 5);
-    EXPECT_EQ(Starts[0], 0);
-    for (int I = 0; I + 1 < Starts.size(); ++I) {
-        const qsizetype Start = Starts[I + 1];
-        // Every line but the first begins a word.
-        EXPECT_EQ(FText[Start - 1], ' ') << "line " << I + 1;
-        EXPECT_NE(FText[Start], ' ') << "line " << I + 1;
-        const QByteArray Line = LineAt(Starts, I);
-        const QString Shown = QString::fromLatin1(Line).trimmed();
-        EXPECT_LE(Metrics.horizontalAdvance(Shown), View->WrapWidth()) << Line.constData();
-        // And no more would fit: the next word goes over the edge.
-        const qsizetype NextEnd = FText.indexOf(' ', Start);
-        const QString WithNext = QString::fromLatin1(FText.mid(Starts[I], NextEnd - Starts[I]));
-        EXPECT_GT(Metrics.horizontalAdvance(WithNext), View->WrapWidth()) << Line.constData();
-    }
-}
-
-TEST_F(MemoViewTest, BreaksAWordLongerThanTheLineAnywhere) {
-    SetText(String(std::string(500, 'x') + " y"));
-    const QList<qsizetype> Starts = View->VisibleLineStarts();
-    ASSERT_GE(Starts.size(), 3);
-    const qsizetype PerLine = Starts[1];
-    EXPECT_GT(PerLine, 10);
-    for (int I = 1; I + 1 < Starts.size() && Starts[I + 1] <= 500; ++I)
-        EXPECT_EQ(Starts[I + 1] - Starts[I], PerLine);
-}
-
-struct BreakCase {
-    const char* Text;
-    QList<qsizetype> Starts;
-};
-
-class MemoViewBreaks : public MemoViewTest, public testing::WithParamInterface<BreakCase> {};
-
-TEST_P(MemoViewBreaks, StartsALineAfterEachBreak) {
-    SetText(GetParam().Text);
-    EXPECT_EQ(View->VisibleLineStarts(), GetParam().Starts);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, MemoViewBreaks,
-                         testing::Values(BreakCase{"", {0}}, BreakCase{"one", {0}},
-                                         BreakCase{"one\r\ntwo\nthree\rfour", {0, 5, 9, 15}},
-                                         BreakCase{"a\n\nb", {0, 2, 3}},
-                                         BreakCase{"end\r\n", {0, 5}}));
-
 TEST_F(MemoViewTest, WithoutWrapLinesRunPastTheEdge) {
     View->SetWordWrap(false);
     SetText(FillBytes(2000) + "\nsecond line");
@@ -180,141 +129,7 @@ TEST_F(MemoViewTest, SetTextClearsTheSelectionAndGoesToTheTop) {
     EXPECT_EQ(View->verticalScrollBar()->value(), 0);
 }
 
-enum class CopyWay { CtrlC, CtrlInsert, Menu };
-
-class MemoViewCopy : public MemoViewTest, public testing::WithParamInterface<CopyWay> {
-protected:
-    void CopyFromMenu() {
-        bool Triggered = false;
-        QTimer Finder;
-        QObject::connect(&Finder, &QTimer::timeout, [&] {
-            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!Menu)
-                return;
-            for (QAction* Action : Menu->actions())
-                if (Action->text().startsWith(QLatin1String("&Copy")) && Action->isEnabled()) {
-                    Action->trigger();
-                    Triggered = true;
-                }
-            Menu->close();
-        });
-        Finder.start(10);
-        const QPoint At(20, 10);
-        QContextMenuEvent Event(QContextMenuEvent::Mouse, At, View->viewport()->mapToGlobal(At));
-        QApplication::sendEvent(View->viewport(), &Event);
-        EXPECT_TRUE(Triggered);
-    }
-};
-
-TEST_P(MemoViewCopy, PutsExactlyTheSelectionOnTheClipboard) {
-    SetText(FillBytes(5000));
-    View->Select(6, 5);
-    ClearClipboard();
-    switch (GetParam()) {
-    case CopyWay::CtrlC:
-        Key(Qt::Key_C, Qt::ControlModifier);
-        break;
-    case CopyWay::CtrlInsert:
-        Key(Qt::Key_Insert, Qt::ControlModifier);
-        break;
-    case CopyWay::Menu:
-        CopyFromMenu();
-        break;
-    }
-    EXPECT_EQ(ClipboardBytes(), QByteArray("ipsum"));
-    EXPECT_EQ(ClipboardBytes().constData(), FText.constData() + 6) << "the selection was copied";
-    // Copying selects nothing else and leaves the text alone.
-    EXPECT_EQ(View->SelStart(), 6);
-    EXPECT_EQ(View->SelLength(), 5);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ways, MemoViewCopy,
-                         testing::Values(CopyWay::CtrlC, CopyWay::CtrlInsert, CopyWay::Menu));
-
-TEST_F(MemoViewTest, CtrlASelectsAll) {
-    SetText(FillBytes(5000));
-    Key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(View->SelStart(), 0);
-    EXPECT_EQ(View->SelLength(), 5000);
-}
-
-TEST_F(MemoViewTest, KeyboardMovesTheCaretAndShiftSelects) {
-    SetText(FillBytes(5000));
-    const QList<qsizetype> Starts = View->VisibleLineStarts();
-    Key(Qt::Key_Right, Qt::ShiftModifier);
-    for (int I = 0; I < 4; ++I)
-        Key(Qt::Key_Right, Qt::ShiftModifier);
-    EXPECT_EQ(View->SelText(), "Lorem");
-    Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(View->SelText(), "Lorem ipsum ");
-    Key(Qt::Key_Down);
-    EXPECT_EQ(View->SelLength(), 0);
-    EXPECT_GE(View->CaretPos(), Starts[1]);
-    EXPECT_LT(View->CaretPos(), Starts[2]);
-    Key(Qt::Key_Home);
-    EXPECT_EQ(View->CaretPos(), Starts[1]);
-    Key(Qt::Key_End, Qt::ShiftModifier);
-    // To the end of the line, without the space it was broken after.
-    EXPECT_EQ(View->SelText().View(),
-              FText.mid(Starts[1], Starts[2] - Starts[1] - 1).toStdString());
-    Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(View->SelStart(), Starts[1]);
-    EXPECT_EQ(View->SelStart() + View->SelLength(), FText.size());
-    EXPECT_EQ(View->VisibleEnd(), FText.size());
-    Key(Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(View->CaretPos(), 0);
-    EXPECT_EQ(View->SelLength(), 0);
-    EXPECT_EQ(View->TopOffset(), 0);
-}
-
-TEST_F(MemoViewTest, MouseSelectsByDragShiftClickAndDoubleClick) {
-    SetText(FillBytes(5000));
-    QWidget* Port = View->viewport();
-    const QList<qsizetype> Starts = View->VisibleLineStarts();
-    const QPoint Start = View->OffsetRect(0).center();
-    const QPoint End = View->OffsetRect(Starts[2] + 3).center();
-    QTest::mousePress(Port, Qt::LeftButton, {}, Start);
-    QMouseEvent Move(QEvent::MouseMove, End, Port->mapToGlobal(End), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(Port, &Move);
-    QTest::mouseRelease(Port, Qt::LeftButton, {}, End);
-    EXPECT_EQ(View->SelStart(), 0);
-    EXPECT_EQ(View->SelLength(), Starts[2] + 3);
-
-    QTest::mouseClick(Port, Qt::LeftButton, {}, View->OffsetRect(Starts[1]).center());
-    EXPECT_EQ(View->SelLength(), 0);
-    EXPECT_EQ(View->CaretPos(), Starts[1]);
-    QTest::mouseClick(Port, Qt::LeftButton, Qt::ShiftModifier,
-                      View->OffsetRect(Starts[1] + 7).center());
-    EXPECT_EQ(View->SelStart(), Starts[1]);
-    EXPECT_EQ(View->SelLength(), 7);
-
-    // "ipsum" is the second word of the text.
-    QTest::mouseDClick(Port, Qt::LeftButton, {}, View->OffsetRect(8).center());
-    EXPECT_EQ(View->SelText(), "ipsum");
-}
-
 // --- Scrolling --------------------------------------------------------------------------------
-
-TEST_F(MemoViewTest, ScrollingToTheEndShowsTheLastCharacters) {
-    SetText(FillBytes(1000000));
-    QScrollBar* Bar = View->verticalScrollBar();
-    Bar->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(View->VisibleEnd(), FText.size());
-    EXPECT_EQ(Bar->value(), Bar->maximum());
-    const QList<qsizetype> Starts = View->VisibleLineStarts();
-    EXPECT_EQ(Starts.size(), View->VisibleLineCount());
-    EXPECT_TRUE(LineAt(Starts, int(Starts.size()) - 1).endsWith('.'));
-    // Further down goes nowhere.
-    View->ScrollLines(1);
-    EXPECT_EQ(View->VisibleLineStarts(), Starts);
-    Bar->triggerAction(QAbstractSlider::SliderToMinimum);
-    EXPECT_EQ(View->TopOffset(), 0);
-    Key(Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(View->VisibleLineStarts(), Starts);
-    EXPECT_EQ(View->CaretPos(), FText.size());
-}
 
 TEST_F(MemoViewTest, ScrollBarSpansTheWholeText) {
     SetText(FillBytes(10000000));
@@ -333,81 +148,6 @@ TEST_F(MemoViewTest, ScrollBarSpansTheWholeText) {
     View->ScrollLines(1);
     EXPECT_EQ(Bar->value(), View->TopOffset());
 }
-
-// How the view is moved down and back up.
-enum class Move { Line, Page, PageKeys, BarSteps, BarPages, Wheel };
-
-struct ScrollCase {
-    Move How;
-    double Where; // where the view starts, as a fraction of the text
-};
-
-class MemoViewScroll : public MemoViewTest, public testing::WithParamInterface<ScrollCase> {
-protected:
-    void Go(int Direction) {
-        QScrollBar* Bar = View->verticalScrollBar();
-        switch (GetParam().How) {
-        case Move::Line:
-            View->ScrollLines(Direction);
-            break;
-        case Move::Page:
-            View->ScrollPages(Direction);
-            break;
-        case Move::PageKeys:
-            Key(Direction > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
-            break;
-        case Move::BarSteps:
-            Bar->triggerAction(Direction > 0 ? QAbstractSlider::SliderSingleStepAdd
-                                             : QAbstractSlider::SliderSingleStepSub);
-            break;
-        case Move::BarPages:
-            Bar->triggerAction(Direction > 0 ? QAbstractSlider::SliderPageStepAdd
-                                             : QAbstractSlider::SliderPageStepSub);
-            break;
-        case Move::Wheel: {
-            const QPoint At(50, 50);
-            QWheelEvent Wheel(At, View->viewport()->mapToGlobal(At), {}, {0, -120 * Direction},
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(View->viewport(), &Wheel);
-            break;
-        }
-        }
-    }
-};
-
-TEST_P(MemoViewScroll, DownThenUpComesBackToTheSameLines) {
-    SetText(FillBytes(3000000));
-    QScrollBar* Bar = View->verticalScrollBar();
-    if (GetParam().Where > 0) {
-        Bar->setSliderDown(true);
-        Bar->setSliderPosition(int(Bar->maximum() * GetParam().Where));
-        Bar->setSliderDown(false);
-    }
-    const QList<qsizetype> Before = View->VisibleLineStarts();
-    Go(1);
-    const QList<qsizetype> Down = View->VisibleLineStarts();
-    EXPECT_GT(Down[0], Before[0]);
-    Go(-1);
-    EXPECT_EQ(View->VisibleLineStarts(), Before);
-    // And the other way round, where the lines above have not been seen before.
-    Go(-1);
-    const QList<qsizetype> Up = View->VisibleLineStarts();
-    if (Before[0] == 0) { // nothing above the top
-        EXPECT_EQ(Up, Before);
-        return;
-    }
-    EXPECT_LT(Up[0], Before[0]);
-    Go(1);
-    EXPECT_EQ(View->VisibleLineStarts(), Before);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moves, MemoViewScroll,
-    testing::Values(ScrollCase{Move::Line, 0}, ScrollCase{Move::Line, 0.5},
-                    ScrollCase{Move::Page, 0}, ScrollCase{Move::Page, 0.5},
-                    ScrollCase{Move::PageKeys, 0}, ScrollCase{Move::PageKeys, 0.37},
-                    ScrollCase{Move::BarSteps, 0.5}, ScrollCase{Move::BarPages, 0.5},
-                    ScrollCase{Move::BarPages, 0.99}, ScrollCase{Move::Wheel, 0.5}));
 
 TEST_F(MemoViewTest, ScrollingUpFromTheMiddleIsSteady) {
     SetText(FillBytes(3000000));
@@ -486,7 +226,8 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++Clicks; }
 };
 
-// Tab is taken by the focus chain before any widget sees it; see TabMovesOnToTheNextControl.
+// Tab is taken by the focus chain before any widget sees it; see TabMovesOnToTheNextControl
+// (MemoCases.h).
 class MemoViewIgnoredKey : public testing::TestWithParam<Qt::Key> {};
 
 TEST_P(MemoViewIgnoredKey, GoesOnToTheParent) {
@@ -501,22 +242,6 @@ TEST_P(MemoViewIgnoredKey, GoesOnToTheParent) {
 INSTANTIATE_TEST_SUITE_P(Keys, MemoViewIgnoredKey,
                          testing::Values(Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_A,
                                          Qt::Key_F5));
-
-TEST(MemoViewFocus, TabMovesOnToTheNextControl) {
-    QWidget Window;
-    auto* Layout = new QVBoxLayout(&Window);
-    auto* View = new TMemoView;
-    auto* Next = new TMemoView;
-    Layout->addWidget(View);
-    Layout->addWidget(Next);
-    Window.show();
-    Window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
-    View->setFocus();
-    ASSERT_TRUE(View->hasFocus());
-    QTest::keyClick(View, Qt::Key_Tab);
-    EXPECT_TRUE(Next->hasFocus());
-}
 
 TEST(MemoViewDisabled, ClicksReachTheParent) {
     KeyWatcher Parent;
@@ -571,20 +296,6 @@ TEST_P(MemoViewColours, DrawsWithThePalette) {
 INSTANTIATE_TEST_SUITE_P(States, MemoViewColours,
                          testing::Values(ColourCase{true, Qt::red}, ColourCase{false, Qt::green}));
 
-TEST_F(MemoViewTest, ShowsTheSelectionHighlighted) {
-    SetText("MMMM WWWW");
-    QPalette Pal = View->palette();
-    Pal.setColor(QPalette::Highlight, Qt::darkBlue);
-    View->setPalette(Pal);
-    const QRect Cell = View->OffsetRect(1);
-    auto ColourAt = [&] {
-        return QColor(View->viewport()->grab().toImage().pixel(Cell.left() + 1, Cell.bottom() - 1));
-    };
-    EXPECT_NE(ColourAt(), QColor(Qt::darkBlue));
-    View->Select(0, 4);
-    EXPECT_EQ(ColourAt(), QColor(Qt::darkBlue));
-}
-
 TEST_F(MemoViewTest, TellsScreenReadersWhatIsOnScreen) {
     View->setAccessibleName("Copy Buffer");
     SetText(FillBytes(1000000));
@@ -603,5 +314,224 @@ TEST_F(MemoViewTest, TellsScreenReadersWhatIsOnScreen) {
     EXPECT_EQ(View->SelStart(), Top + 2);
     EXPECT_EQ(View->SelLength(), 5);
 }
+
+// A read-only memo shows no caret; one that is not shows it where it was put.
+TEST_F(MemoViewTest, ShowsTheCaretOnlyWhenNotReadOnly) {
+    SetText("MMMM WWWW");
+    QPalette Pal = View->palette();
+    Pal.setColor(QPalette::Text, Qt::red);
+    View->setPalette(Pal);
+    View->activateWindow();
+    View->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
+    const QRect Caret = View->OffsetRect(5); // before the W, clear of the M's
+    auto CaretPixels = [&] {
+        const QImage Image = View->viewport()->grab().toImage();
+        int Count = 0;
+        for (int Y = Caret.top(); Y <= Caret.bottom(); ++Y)
+            Count += QColor(Image.pixel(Caret.left(), Y)) == QColor(Qt::red);
+        return Count;
+    };
+    View->SetReadOnly(true);
+    View->Select(5, 0);
+    EXPECT_EQ(CaretPixels(), 0);
+    View->SetReadOnly(false);
+    View->Select(5, 0);
+    EXPECT_EQ(CaretPixels(), Caret.height());
+}
+
+// --- The scenarios of both widget sets (MemoCases.h) -------------------------------------------
+
+// The view driven as the user drives it: keys and the mouse through QTest, the bars by their
+// actions, the clipboard through Qt's.
+class MemoViewDriver : public MemoViewTest, public TMemoDriver {
+public:
+    void SetUp() override {
+        MemoViewTest::SetUp();
+        QPalette Pal = View->palette();
+        Pal.setColor(QPalette::Highlight, Qt::darkBlue);
+        Pal.setColor(QPalette::HighlightedText, Qt::yellow);
+        View->setPalette(Pal);
+        View->Clicked = [this] { ++FClicks; };
+    }
+
+    void SetText(const String& Text) override { MemoViewTest::SetText(Text); }
+    void SetWordWrap(bool Value) override { View->SetWordWrap(Value); }
+    void Select(TMemoPos Start, TMemoPos Length) override { View->Select(Start, Length); }
+    TMemoPos SelStart() const override { return View->SelStart(); }
+    TMemoPos SelLength() const override { return View->SelLength(); }
+    TMemoPos CaretPos() const override { return View->CaretPos(); }
+    String SelText() const override { return View->SelText(); }
+    TMemoPos TopOffset() const override { return View->TopOffset(); }
+    std::vector<TMemoPos> VisibleLineStarts() const override {
+        const QList<qsizetype> Starts = View->VisibleLineStarts();
+        return {Starts.begin(), Starts.end()};
+    }
+    TMemoPos VisibleEnd() const override { return View->VisibleEnd(); }
+    int VisibleLineCount() const override { return View->VisibleLineCount(); }
+
+    void Keys(std::string_view Strokes) override {
+        static const std::pair<std::string_view, Qt::Key> Names[] = {
+            {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},  {"Up", Qt::Key_Up},
+            {"Down", Qt::Key_Down},     {"Home", Qt::Key_Home},    {"End", Qt::Key_End},
+            {"Insert", Qt::Key_Insert}, {"Prior", Qt::Key_PageUp}, {"Next", Qt::Key_PageDown},
+            {"Tab", Qt::Key_Tab},       {"a", Qt::Key_A},          {"c", Qt::Key_C}};
+        for (const MemoStroke& Stroke : MemoStrokes(Strokes))
+            Key(MemoKeyCode(Names, Stroke.Key),
+                (Stroke.Shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                    (Stroke.Ctrl ? Qt::ControlModifier : Qt::NoModifier));
+    }
+    void MenuCommand(char Letter) override {
+        const QString Prefix =
+            Letter == 'c' ? QStringLiteral("&Copy") : QStringLiteral("Select &All");
+        bool Triggered = false;
+        QTimer Finder;
+        QObject::connect(&Finder, &QTimer::timeout, [&] {
+            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!Menu)
+                return;
+            for (QAction* Action : Menu->actions())
+                if (Action->text().startsWith(Prefix) && Action->isEnabled()) {
+                    Action->trigger();
+                    Triggered = true;
+                }
+            Menu->close();
+        });
+        Finder.start(10);
+        const QPoint At(20, 10);
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, At, View->viewport()->mapToGlobal(At));
+        QApplication::sendEvent(View->viewport(), &Event);
+        EXPECT_TRUE(Triggered);
+    }
+    void Drag(TMemoPos From, TMemoPos Over, TMemoPos To) override {
+        QWidget* Port = View->viewport();
+        QTest::mousePress(Port, Qt::LeftButton, {}, View->OffsetRect(From).center());
+        for (const TMemoPos At : {Over, To}) {
+            const QPoint P = View->OffsetRect(At).center();
+            QMouseEvent Move(QEvent::MouseMove, P, Port->mapToGlobal(P), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Port, &Move);
+        }
+        QTest::mouseRelease(Port, Qt::LeftButton, {}, View->OffsetRect(To).center());
+    }
+    void Click(TMemoPos At, bool Shift) override {
+        QTest::mouseClick(View->viewport(), Qt::LeftButton,
+                          Shift ? Qt::ShiftModifier : Qt::NoModifier,
+                          View->OffsetRect(At).center());
+    }
+    void DoubleClick(TMemoPos At) override {
+        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, View->OffsetRect(At).center());
+    }
+    int Clicks() const override { return FClicks; }
+    void Move(TMemoMove How, int Direction) override {
+        QScrollBar* Bar = View->verticalScrollBar();
+        switch (How) {
+        case TMemoMove::Lines:
+            View->ScrollLines(Direction);
+            break;
+        case TMemoMove::Pages:
+            View->ScrollPages(Direction);
+            break;
+        case TMemoMove::PageKeys:
+            Key(Direction > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+            break;
+        case TMemoMove::BarLines:
+            Bar->triggerAction(Direction > 0 ? QAbstractSlider::SliderSingleStepAdd
+                                             : QAbstractSlider::SliderSingleStepSub);
+            break;
+        case TMemoMove::BarPages:
+            Bar->triggerAction(Direction > 0 ? QAbstractSlider::SliderPageStepAdd
+                                             : QAbstractSlider::SliderPageStepSub);
+            break;
+        case TMemoMove::Wheel:
+            Wheel(-120 * Direction);
+            break;
+        case TMemoMove::WheelThirds: // three turns make a notch
+            for (int Third = 0; Third < 3; ++Third)
+                Wheel(-40 * Direction);
+            break;
+        }
+    }
+    void ToEnd(TMemoToEnd How) override {
+        switch (How) {
+        case TMemoToEnd::CtrlEnd:
+            Key(Qt::Key_End, Qt::ControlModifier);
+            break;
+        case TMemoToEnd::BarBottom:
+            View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+            break;
+        case TMemoToEnd::ThumbDragged:
+            DragThumb(1.05); // a little past the end of the track
+            break;
+        }
+    }
+    void DragThumb(double Fraction) override {
+        QScrollBar* Bar = View->verticalScrollBar();
+        Bar->setSliderDown(true);
+        Bar->setSliderPosition(int(std::min(Bar->maximum() * Fraction, double(Bar->maximum()))));
+        Bar->setSliderDown(false);
+    }
+    void BarToTop() override {
+        View->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    }
+    TBar VerticalBar() const override {
+        return {View->verticalScrollBar()->value(), View->verticalScrollBar()->maximum()};
+    }
+    bool TabMovesOn() override {
+        QWidget Window;
+        auto* Layout = new QVBoxLayout(&Window);
+        auto* First = new TMemoView;
+        auto* Next = new TMemoView;
+        Layout->addWidget(First);
+        Layout->addWidget(Next);
+        Window.show();
+        Window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
+        First->setFocus();
+        EXPECT_TRUE(First->hasFocus());
+        QTest::keyClick(First, Qt::Key_Tab);
+        return Next->hasFocus();
+    }
+
+    std::string Clipboard() override { return ClipboardBytes().toStdString(); }
+    void SetClipboard(const std::string& Text) override {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+    }
+    void ExpectClipboardShares(TMemoPos From) override {
+        EXPECT_EQ(ClipboardBytes().constData(), FText.constData() + From) << "the text was copied";
+    }
+
+    double TextWidth(std::string_view Chars) override {
+        QFont Font = View->font();
+        Font.setStyleStrategy(QFont::PreferNoShaping);
+        Font.setKerning(false);
+        return QFontMetricsF(Font).horizontalAdvance(
+            QString::fromLatin1(Chars.data(), qsizetype(Chars.size())));
+    }
+    double WrapRoom() override { return View->WrapWidth(); }
+    int HighlightPixels(TMemoPos Offset) override { return Pixels(Offset, Qt::darkBlue); }
+    int HighlightedTextPixels(TMemoPos Offset) override { return Pixels(Offset, Qt::yellow); }
+
+private:
+    void Wheel(int Delta) {
+        const QPoint At(50, 50);
+        QWheelEvent Event(At, View->viewport()->mapToGlobal(At), {}, {0, Delta}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View->viewport(), &Event);
+    }
+    int Pixels(TMemoPos Offset, QColor Colour) {
+        const QImage Image = View->viewport()->grab().toImage();
+        const QRect Cell = View->OffsetRect(Offset).intersected(Image.rect());
+        int Count = 0;
+        for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
+            for (int X = Cell.left(); X <= Cell.right(); ++X)
+                Count += QColor(Image.pixel(X, Y)) == Colour;
+        return Count;
+    }
+
+    int FClicks = 0;
+};
+
+LOREM_MEMO_CASES(MemoView, MemoViewDriver);
 
 } // namespace

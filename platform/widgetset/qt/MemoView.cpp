@@ -19,14 +19,15 @@
 
 namespace {
 
+// The bytes read as Latin-1, shown as the host says.
 inline char16_t DisplayChar(unsigned char C) {
-    return C < 0x20 || (C >= 0x7f && C < 0xa0) ? u' ' : char16_t(C);
+    return MemoShownChar(char16_t(C));
 }
 
-QString DisplayString(const char* Chars, qsizetype Length) {
-    QString Result(Length, Qt::Uninitialized);
+QString DisplayString(std::string_view Chars) {
+    QString Result(qsizetype(Chars.size()), Qt::Uninitialized);
     QChar* Out = Result.data();
-    for (qsizetype I = 0; I < Length; ++I)
+    for (std::size_t I = 0; I < Chars.size(); ++I)
         Out[I] = QChar(DisplayChar(static_cast<unsigned char>(Chars[I])));
     return Result;
 }
@@ -85,7 +86,8 @@ public:
     QString text(int Start, int End) const override {
         Start = Clamp(Start);
         End = std::max(Start, Clamp(End));
-        return DisplayString(View()->Text().Data() + Base() + Start, End - Start);
+        return DisplayString(
+            View()->Text().View().substr(std::size_t(Base() + Start), std::size_t(End - Start)));
     }
     int characterCount() const override { return int(Limit() - Base()); }
     QRect characterRect(int Offset) const override {
@@ -137,58 +139,20 @@ TMemoView::TMemoView(QWidget* Parent)
     connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
             [this] { SyncScrollBars(); });
     verticalScrollBar()->installEventFilter(this);
-    FModel.SetViewSize(viewport()->width(), viewport()->height());
 }
 
 TMemoView::~TMemoView() = default;
 
-// --- Text and selection ---------------------------------------------------------------------
-
 void TMemoView::SetText(const String& Text) {
-    FText = Text;
-    FModel.SetText(FText.View());
+    FHost.SetText(Text);
     horizontalScrollBar()->setValue(0);
-    Invalidated();
 }
 
 void TMemoView::SetWordWrap(bool Value) {
-    if (FModel.WordWrap() == Value)
+    if (FHost.WordWrap() == Value)
         return;
-    FModel.SetWordWrap(Value);
+    FHost.SetWordWrap(Value);
     horizontalScrollBar()->setValue(0);
-    Invalidated();
-}
-
-void TMemoView::SetReadOnly(bool Value) {
-    FReadOnly = Value;
-    viewport()->update();
-}
-
-void TMemoView::SelectAll() {
-    FModel.SelectAll();
-    Changed();
-}
-
-void TMemoView::Select(qsizetype Start, qsizetype Length) {
-    FModel.Select(Start, Length);
-    Changed();
-}
-
-qsizetype TMemoView::SelStart() const {
-    return FModel.SelStart();
-}
-
-qsizetype TMemoView::SelLength() const {
-    return FModel.SelLength();
-}
-
-String TMemoView::SelText() const {
-    return FText.Slice(std::size_t(SelStart()), std::size_t(SelLength()));
-}
-
-void TMemoView::CopyToClipboard() const {
-    if (SelLength() > 0)
-        SetClipboardText(SelText());
 }
 
 void TMemoView::RequestCopy() {
@@ -198,7 +162,7 @@ void TMemoView::RequestCopy() {
         CopyToClipboard();
 }
 
-// --- The model ------------------------------------------------------------------------------
+// --- The host's site ------------------------------------------------------------------------
 
 namespace {
 
@@ -249,198 +213,107 @@ void Apply(QScrollBar* Bar, const TMemoScrollBar& State, bool SetValue) {
         Bar->setValue(State.Value);
 }
 
+QRect ToQRect(const TMemoRect& Rect) {
+    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
+}
+
+// Draws for the host with the widget's palette, in the state's colour group.
+class TQtMemoPainter final : public TMemoPainter {
+public:
+    TQtMemoPainter(QPainter& Painter, const QPalette& Palette, QPalette::ColorRole Background,
+                   int Ascent)
+        : FPainter(Painter)
+        , FPalette(Palette)
+        , FBackground(Background)
+        , FAscent(Ascent) {}
+
+    void Fill(double Left, int Top, double Width, int Height, TMemoInk Ink) override {
+        FPainter.fillRect(
+            QRectF(Left, Top, Width, Height),
+            FPalette.brush(Ink == TMemoInk::Background ? FBackground : QPalette::Highlight));
+    }
+    void DrawRun(double X, int Top, std::string_view Chars, TMemoInk Ink) override {
+        FPainter.setPen(FPalette.color(Ink == TMemoInk::HighlightedText ? QPalette::HighlightedText
+                                                                        : QPalette::Text));
+        FPainter.drawText(QPointF(X, Top + FAscent), DisplayString(Chars));
+    }
+    void DrawCaret(const TMemoRect& Caret) override {
+        FPainter.fillRect(QRect(Caret.Left, Caret.Top, 1, Caret.Height),
+                          FPalette.color(QPalette::Text));
+    }
+
+private:
+    QPainter& FPainter;
+    const QPalette& FPalette;
+    QPalette::ColorRole FBackground;
+    int FAscent;
+};
+
 } // namespace
 
-// A hidden view lays nothing out until it is shown or moved (a work buffer may be given many
-// texts); asked about its lines before that, it answers from a laid-out copy and stays as it is.
-template <class F> auto TMemoView::Ask(F Question) const {
-    if (!FModel.LayoutPending() && !FMetricsStale)
-        return Question(FModel);
-    TMemoModel Copy = FModel;
-    if (FMetricsStale) {
-        QFont Font;
-        int Ascent;
-        Measure(Copy, Font, Ascent);
-    }
-    Copy.SetViewSize(viewport()->width(), viewport()->height());
-    Copy.EnsureLayout();
-    return Question(std::as_const(Copy));
+TMemoPoint TMemoView::ViewSize() const {
+    return {viewport()->width(), viewport()->height()};
 }
 
-// The model, told the viewport's size first: a hidden view has its resize events only when shown.
-TMemoModel& TMemoView::Model() {
-    if (std::exchange(FMetricsStale, false))
-        Measure(FModel, FFont, FAscent);
-    FModel.SetViewSize(viewport()->width(), viewport()->height());
-    return FModel;
-}
-
-void TMemoView::LayOut() {
-    if (!Model().LayoutPending())
-        return;
-    Model().EnsureLayout();
-    SyncScrollBars();
-}
-
-// After a change of text, wrap, font or width. A hidden view (a work buffer) does no layout
-// at all until it is shown or asked.
-void TMemoView::Invalidated() {
-    if (isVisible()) {
-        LayOut();
-        viewport()->update();
-    }
-}
-
-// After a command: the scroll bars follow the view, the caret shows solid where it was put and
-// screen readers hear where it went.
-void TMemoView::Changed() {
-    if (!FModel.LayoutPending())
-        SyncScrollBars();
-    const unsigned Changes = FModel.TakeChanges();
-    if (Changes & mcCaretPlaced)
-        RestartBlink();
-    viewport()->update();
-    if (Changes & mcSelectionMoved)
-        NotifySelection();
-}
-
-void TMemoView::Measure(TMemoModel& Target, QFont& Font, int& Ascent) const {
-    Font = font();
+void TMemoView::Measure(TMemoModel& Target) {
+    FFont = font();
     // Without shaping (kerning, ligatures) a line is exactly as wide as its characters' advances
     // added up, which is what wrapping and hit testing count with.
-    Font.setStyleStrategy(QFont::StyleStrategy(Font.styleStrategy() | QFont::PreferNoShaping));
-    Font.setKerning(false);
-    const QFontMetricsF Metrics(Font);
+    FFont.setStyleStrategy(QFont::StyleStrategy(FFont.styleStrategy() | QFont::PreferNoShaping));
+    FFont.setKerning(false);
+    const QFontMetricsF Metrics(FFont);
     std::array<double, 256> Advances;
     for (int C = 0; C < 256; ++C)
         Advances[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
-    const QFontMetrics Whole(Font);
-    Ascent = Whole.ascent();
+    const QFontMetrics Whole(FFont);
+    FAscent = Whole.ascent();
     Target.SetMetrics(Advances, Whole.lineSpacing());
 }
 
 // Setting a range can show or hide a bar, which resizes the viewport and so the model's view:
 // then the bars are set again from what the model says now.
 void TMemoView::SyncScrollBars() {
+    const TMemoModel& Model = FHost.Current();
     const bool Syncing = std::exchange(FSyncing, true);
     for (int Pass = 0; Pass < 3; ++Pass) {
-        const TMemoScrollBar Vertical = FModel.VerticalBar();
-        const TMemoScrollBar Horizontal = FModel.HorizontalBar();
+        const TMemoScrollBar Vertical = Model.VerticalBar();
+        const TMemoScrollBar Horizontal = Model.HorizontalBar();
         Apply(verticalScrollBar(), Vertical, !verticalScrollBar()->isSliderDown());
         Apply(horizontalScrollBar(), Horizontal, true);
-        if (FModel.LayoutPending() ||
-            (Vertical == FModel.VerticalBar() && Horizontal == FModel.HorizontalBar()))
+        if (Model.LayoutPending() ||
+            (Vertical == Model.VerticalBar() && Horizontal == Model.HorizontalBar()))
             break;
     }
     FSyncing = Syncing;
 }
 
-void TMemoView::OnScrollAction(int Action) {
-    TMemoModel& View = Model();
-    switch (Action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        View.ScrollLines(1);
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        View.ScrollLines(-1);
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        View.ScrollPages(1);
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        View.ScrollPages(-1);
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        View.ScrollToTop();
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        View.ScrollToEnd();
-        break;
-    default:
-        return; // a drag arrives as a new value
-    }
-    Changed();
-    // The slider settles where the view went, not where the step alone would put it.
-    verticalScrollBar()->setSliderPosition(FModel.VerticalBar().Value);
+// The caret shows solid where it was put, and screen readers hear where it went.
+void TMemoView::Moved(unsigned Changes) {
+    if (Changes & mcCaretPlaced)
+        RestartBlink();
+    if (Changes & mcSelectionMoved)
+        NotifySelection();
 }
 
-void TMemoView::scrollContentsBy(int Dx, int Dy) {
-    if (!FSyncing && Dx != 0)
-        FModel.SetScrollX(horizontalScrollBar()->value());
-    if (!FSyncing && Dy != 0) {
-        Model().ScrollToBar(verticalScrollBar()->value());
-        Changed();
-    }
-    if (Dx != 0 || Dy != 0)
-        viewport()->update();
+void TMemoView::SetDragTimer(bool On) {
+    if (On)
+        FDragTimer.start(50, this);
+    else
+        FDragTimer.stop();
 }
 
-// --- Scrolling and what is on screen ----------------------------------------------------------
-
-void TMemoView::ScrollLines(qsizetype Count) {
-    Model().ScrollLines(Count);
-    Changed();
-}
-
-void TMemoView::ScrollPages(qsizetype Count) {
-    Model().ScrollPages(Count);
-    Changed();
-}
-
-void TMemoView::ScrollToTop() {
-    Model().ScrollToTop();
-    Changed();
-}
-
-void TMemoView::ScrollToEnd() {
-    Model().ScrollToEnd();
-    Changed();
-}
-
-void TMemoView::ScrollToOffset(qsizetype Offset) {
-    Model().ScrollToOffset(Offset);
-    Changed();
-}
-
-qsizetype TMemoView::TopOffset() const {
-    return Ask([](const TMemoModel& M) { return M.TopOffset(); });
-}
-
-QList<qsizetype> TMemoView::VisibleLineStarts() const {
-    return Ask([](const TMemoModel& M) {
-        const std::vector<TMemoPos> Starts = M.VisibleLineStarts();
-        return QList<qsizetype>(Starts.begin(), Starts.end());
-    });
-}
-
-qsizetype TMemoView::VisibleEnd() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleEnd(); });
-}
-
-int TMemoView::VisibleLineCount() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleLineCount(); });
-}
-
-QRect TMemoView::OffsetRect(qsizetype Offset) const {
-    const TMemoRect Rect = Ask([Offset](const TMemoModel& M) { return M.OffsetRect(Offset); });
-    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
-}
-
-qsizetype TMemoView::OffsetAt(QPoint ViewportPos) const {
-    return Ask([ViewportPos](const TMemoModel& M) { return M.OffsetAt(PointOf(ViewportPos)); });
-}
-
-double TMemoView::WrapWidth() const {
-    return Ask([](const TMemoModel& M) { return M.WrapWidth(); });
+void TMemoView::PutOnClipboard(const String& Text) {
+    SetClipboardText(Text);
 }
 
 void TMemoView::RestartBlink() {
     FCaretShown = true;
     const int Flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && Flash > 0)
+    if (hasFocus() && FHost.ShowsCaret() && Flash > 0)
         FBlinkTimer.start(Flash / 2, this);
     else
         FBlinkTimer.stop();
+    viewport()->update();
 }
 
 void TMemoView::NotifySelection() {
@@ -450,6 +323,57 @@ void TMemoView::NotifySelection() {
     const qsizetype Limit = VisibleEnd();
     QAccessibleTextCursorEvent Event(this, int(std::clamp(CaretPos(), Base, Limit) - Base));
     QAccessible::updateAccessibility(&Event);
+}
+
+// --- Scrolling and what is on screen ----------------------------------------------------------
+
+void TMemoView::OnScrollAction(int Action) {
+    switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        FHost.Scroll(TMemoScroll::LineDown);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        FHost.Scroll(TMemoScroll::LineUp);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        FHost.Scroll(TMemoScroll::PageDown);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        FHost.Scroll(TMemoScroll::PageUp);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        FHost.Scroll(TMemoScroll::Top);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        FHost.Scroll(TMemoScroll::Bottom);
+        break;
+    default:
+        return; // a drag arrives as a new value
+    }
+    // The slider settles where the view went, not where the step alone would put it.
+    verticalScrollBar()->setSliderPosition(FHost.Current().VerticalBar().Value);
+}
+
+void TMemoView::scrollContentsBy(int Dx, int Dy) {
+    if (!FSyncing && Dx != 0)
+        FHost.Model().SetScrollX(horizontalScrollBar()->value());
+    if (!FSyncing && Dy != 0)
+        FHost.Scroll(TMemoScroll::Thumb, verticalScrollBar()->value());
+    if (Dx != 0 || Dy != 0)
+        viewport()->update();
+}
+
+QList<qsizetype> TMemoView::VisibleLineStarts() const {
+    const std::vector<TMemoPos> Starts = FHost.VisibleLineStarts();
+    return QList<qsizetype>(Starts.begin(), Starts.end());
+}
+
+QRect TMemoView::OffsetRect(qsizetype Offset) const {
+    return ToQRect(FHost.OffsetRect(Offset));
+}
+
+qsizetype TMemoView::OffsetAt(QPoint ViewportPos) const {
+    return FHost.OffsetAt(PointOf(ViewportPos));
 }
 
 // --- Events ---------------------------------------------------------------------------------
@@ -466,7 +390,7 @@ bool TMemoView::event(QEvent* Event) {
         break;
     }
     case QEvent::Show:
-        LayOut();
+        FHost.LayOut();
         break;
     default:
         break;
@@ -485,69 +409,29 @@ bool TMemoView::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TMemoView::changeEvent(QEvent* Event) {
     QAbstractScrollArea::changeEvent(Event);
-    if (Event->type() == QEvent::FontChange) {
-        FMetricsStale = true;
-        Invalidated();
-    } else if (Event->type() == QEvent::EnabledChange || Event->type() == QEvent::PaletteChange) {
+    if (Event->type() == QEvent::FontChange)
+        FHost.FontChanged();
+    else if (Event->type() == QEvent::EnabledChange || Event->type() == QEvent::PaletteChange)
         viewport()->update();
-    }
 }
 
 void TMemoView::resizeEvent(QResizeEvent* Event) {
     QAbstractScrollArea::resizeEvent(Event);
-    FModel.SetViewSize(viewport()->width(), viewport()->height());
-    if (FModel.LayoutPending())
-        Invalidated();
-    else
-        Changed();
+    FHost.Resized();
 }
 
 void TMemoView::paintEvent(QPaintEvent* Event) {
-    LayOut();
+    FHost.LayOut();
     QPainter Painter(viewport());
-    const QPalette& Pal = palette();
-    const QRect Area = Event->rect();
-    Painter.fillRect(Area, Pal.brush(backgroundRole()));
     Painter.setFont(FFont);
-
-    const TMemoModel& View = FModel;
-    const char* P = FText.Data();
-    const int Height = View.LineHeight();
-    for (std::size_t Row = 0; Row < View.RowCount(); ++Row) {
-        const int Y = View.RowTop(Row);
-        if (Y >= Area.bottom() + 1 || Y + Height <= Area.top())
-            continue;
-        const TMemoRow Shown = View.Row(Row, Area.left(), Area.right());
-        for (const TMemoRun& Run : Shown.Runs) {
-            if (Run.From >= Run.To)
-                continue;
-            if (Run.Selected) {
-                Painter.fillRect(QRectF(Run.X, Y, View.TextWidth(Run.From, Run.To), Height),
-                                 Pal.brush(QPalette::Highlight));
-                Painter.setPen(Pal.color(QPalette::HighlightedText));
-            } else {
-                Painter.setPen(Pal.color(QPalette::Text));
-            }
-            Painter.drawText(QPointF(Run.X, Y + FAscent),
-                             DisplayString(P + Run.From, Run.To - Run.From));
-        }
-        // A selected line break shows as a selected space.
-        if (Shown.SelectedBreakX)
-            Painter.fillRect(QRectF(*Shown.SelectedBreakX, Y, View.Advance(' '), Height),
-                             Pal.brush(QPalette::Highlight));
-    }
-
-    if (FCaretShown && hasFocus()) {
-        const QRect Caret = OffsetRect(CaretPos());
-        if (!Caret.isEmpty())
-            Painter.fillRect(QRect(Caret.left(), Caret.top(), 1, Caret.height()),
-                             Pal.color(QPalette::Text));
-    }
+    TQtMemoPainter Drawer(Painter, palette(), backgroundRole(), FAscent);
+    const QRect Area = Event->rect();
+    FHost.Paint(Drawer, {Area.left(), Area.top(), Area.width(), Area.height()},
+                FCaretShown && hasFocus());
 }
 
 void TMemoView::keyPressEvent(QKeyEvent* Event) {
-    const TMemoKeyResult Result = Model().KeyDown(KeyOf(Event), ModifiersOf(Event->modifiers()));
-    Changed();
+    const TMemoKeyResult Result = FHost.KeyDown(KeyOf(Event), ModifiersOf(Event->modifiers()));
     if (Result == TMemoKeyResult::Copy)
         RequestCopy();
     if (Result == TMemoKeyResult::Ignored)
@@ -561,28 +445,13 @@ void TMemoView::mousePressEvent(QMouseEvent* Event) {
         QAbstractScrollArea::mousePressEvent(Event);
         return;
     }
-    const QPoint Pos = Event->position().toPoint();
-    Model().PressAt(PointOf(Pos), Event->modifiers() & Qt::ShiftModifier);
-    Changed();
-    FDragging = true;
-    FDragPos = Pos;
+    FHost.Press(PointOf(Event->position().toPoint()), Event->modifiers() & Qt::ShiftModifier);
     Event->accept();
 }
 
-void TMemoView::DragTo(QPoint ViewportPos) {
-    FDragPos = ViewportPos;
-    const bool Outside = ViewportPos.y() < 0 || ViewportPos.y() >= viewport()->height();
-    if (Outside && !FDragTimer.isActive())
-        FDragTimer.start(50, this);
-    else if (!Outside)
-        FDragTimer.stop();
-    Model().DragTo(PointOf(ViewportPos));
-    Changed();
-}
-
 void TMemoView::mouseMoveEvent(QMouseEvent* Event) {
-    if (FDragging && (Event->buttons() & Qt::LeftButton)) {
-        DragTo(Event->position().toPoint());
+    if (FHost.Dragging() && (Event->buttons() & Qt::LeftButton)) {
+        FHost.DragTo(PointOf(Event->position().toPoint()));
         Event->accept();
         return;
     }
@@ -590,11 +459,9 @@ void TMemoView::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TMemoView::mouseReleaseEvent(QMouseEvent* Event) {
-    if (Event->button() == Qt::LeftButton && FDragging) {
-        FDragging = false;
-        FDragTimer.stop();
+    if (Event->button() == Qt::LeftButton && FHost.Dragging()) {
         Event->accept();
-        if (Clicked && viewport()->rect().contains(Event->position().toPoint()))
+        if (FHost.Release(PointOf(Event->position().toPoint())) && Clicked)
             Clicked();
         return;
     }
@@ -606,9 +473,7 @@ void TMemoView::mouseDoubleClickEvent(QMouseEvent* Event) {
         QAbstractScrollArea::mouseDoubleClickEvent(Event);
         return;
     }
-    FDragging = false;
-    Model().DoubleClickAt(PointOf(Event->position().toPoint()));
-    Changed();
+    FHost.DoubleClick(PointOf(Event->position().toPoint()));
     Event->accept();
 }
 
@@ -622,23 +487,23 @@ void TMemoView::wheelEvent(QWheelEvent* Event) {
         QAbstractScrollArea::wheelEvent(Event); // sideways: the horizontal bar
         return;
     }
-    Model().Wheel(Delta * QApplication::wheelScrollLines());
-    Changed();
+    FHost.Wheel(Delta * QApplication::wheelScrollLines());
     Event->accept();
 }
 
 void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
+    const TMemoMenu State = FHost.MenuState();
     QMenu Menu(this);
     QAction* Copy =
         Menu.addAction(tr("&Copy") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
-    Copy->setEnabled(SelLength() > 0);
+    Copy->setEnabled(State.Copy);
     connect(Copy, &QAction::triggered, this, [this] { RequestCopy(); });
     Menu.addSeparator();
     QAction* All =
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
-    All->setEnabled(SelLength() < Size());
+    All->setEnabled(State.SelectAll);
     connect(All, &QAction::triggered, this, [this] { SelectAll(); });
     Menu.exec(Event->globalPos());
     Event->accept();
@@ -647,7 +512,6 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
 void TMemoView::focusInEvent(QFocusEvent* Event) {
     QAbstractScrollArea::focusInEvent(Event);
     RestartBlink();
-    viewport()->update();
 }
 
 void TMemoView::focusOutEvent(QFocusEvent* Event) {
@@ -660,12 +524,11 @@ void TMemoView::focusOutEvent(QFocusEvent* Event) {
 void TMemoView::timerEvent(QTimerEvent* Event) {
     if (Event->timerId() == FBlinkTimer.timerId()) {
         FCaretShown = !FCaretShown;
-        const QRect Caret = OffsetRect(CaretPos());
+        const QRect Caret = ToQRect(FHost.CaretRect());
         if (!Caret.isEmpty())
             viewport()->update(Caret.adjusted(-1, 0, 1, 0));
     } else if (Event->timerId() == FDragTimer.timerId()) {
-        Model().DragScroll(PointOf(FDragPos));
-        Changed();
+        FHost.DragTick();
     } else {
         QAbstractScrollArea::timerEvent(Event);
     }

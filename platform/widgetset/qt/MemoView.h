@@ -1,13 +1,11 @@
 #pragma once
 
-// Inside the Qt widget set only: a read-only text box for texts of any size, the Qt host of
-// a TMemoModel. The text is kept as the caller's String (8-bit, Latin-1 to the eye), which
-// the model reads; the model lays it out and keeps the caret and selection, and this widget
-// draws what it says, runs the timers and the scroll bars and turns Qt's events into its
-// commands.
+// Inside the Qt widget set only: a read-only text box for texts of any size, on a TMemoHost.
+// The text is kept as the caller's String (8-bit, Latin-1 to the eye); the host lays it out,
+// keeps the caret and selection and paints; this widget draws for it, runs the timers, the
+// scroll bars, the context menu and accessibility, and turns Qt's events into its calls.
 
-#include "MemoModel.h"
-#include "String.h"
+#include "MemoHost.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -16,7 +14,7 @@
 
 #include <functional>
 
-class TMemoView : public QAbstractScrollArea {
+class TMemoView : public QAbstractScrollArea, private TMemoSite {
     Q_OBJECT
 
 public:
@@ -31,46 +29,46 @@ public:
 
     // Shares Text's characters; clears the selection and goes back to the top.
     void SetText(const String& Text);
-    const String& Text() const { return FText; }
+    const String& Text() const { return FHost.Text(); }
 
     void SetWordWrap(bool Value);
-    bool WordWrap() const { return FModel.WordWrap(); }
+    bool WordWrap() const { return FHost.WordWrap(); }
     // The view never changes its text; read-only only decides whether the caret is shown.
-    void SetReadOnly(bool Value);
-    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FHost.SetReadOnly(Value); }
+    bool ReadOnly() const { return FHost.ReadOnly(); }
 
-    void SelectAll();
+    void SelectAll() { FHost.SelectAll(); }
     // Selects Length bytes from Start (both clamped to the text); the caret goes to the end.
-    void Select(qsizetype Start, qsizetype Length);
-    qsizetype SelStart() const;
-    qsizetype SelLength() const;
+    void Select(qsizetype Start, qsizetype Length) { FHost.Select(Start, Length); }
+    qsizetype SelStart() const { return FHost.SelStart(); }
+    qsizetype SelLength() const { return FHost.SelLength(); }
     // The selected characters, shared with the text, not copied.
-    String SelText() const;
-    qsizetype CaretPos() const { return FModel.CaretPos(); }
+    String SelText() const { return FHost.SelText(); }
+    qsizetype CaretPos() const { return FHost.CaretPos(); }
     // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
-    void CopyToClipboard() const;
+    void CopyToClipboard() const { FHost.CopyToClipboard(); }
 
     // Moving the view, as the keys and the scroll bar do.
-    void ScrollLines(qsizetype Count);
-    void ScrollPages(qsizetype Count);
-    void ScrollToTop();
-    void ScrollToEnd();
+    void ScrollLines(qsizetype Count) { FHost.ScrollLines(Count); }
+    void ScrollPages(qsizetype Count) { FHost.ScrollPages(Count); }
+    void ScrollToTop() { FHost.ScrollToTop(); }
+    void ScrollToEnd() { FHost.ScrollToEnd(); }
     // Brings the line that holds Offset to the top (or as near as the end of the text allows).
-    void ScrollToOffset(qsizetype Offset);
+    void ScrollToOffset(qsizetype Offset) { FHost.ScrollToOffset(Offset); }
 
     // What is on screen: the start of each line shown (the last one may be cut off at the
     // bottom), the end of the last fully shown line, and how many lines fit fully.
-    qsizetype TopOffset() const;
+    qsizetype TopOffset() const { return FHost.TopOffset(); }
     QList<qsizetype> VisibleLineStarts() const;
-    qsizetype VisibleEnd() const;
-    int VisibleLineCount() const;
+    qsizetype VisibleEnd() const { return FHost.VisibleEnd(); }
+    int VisibleLineCount() const { return FHost.VisibleLineCount(); }
 
     // Where a text offset is drawn (its line's rectangle, from the caret's left edge), in
     // viewport coordinates; empty when the offset is not on screen. And the reverse.
     QRect OffsetRect(qsizetype Offset) const;
     qsizetype OffsetAt(QPoint ViewportPos) const;
     // The width, in pixels, that lines are wrapped to.
-    double WrapWidth() const;
+    double WrapWidth() const { return FHost.WrapWidth(); }
 
 protected:
     bool event(QEvent* Event) override;
@@ -91,33 +89,28 @@ protected:
     void scrollContentsBy(int Dx, int Dy) override;
 
 private:
-    qsizetype Size() const { return qsizetype(FText.Length()); }
-    template <class F> auto Ask(F Question) const;
-    TMemoModel& Model();
-    void LayOut();
-    void Invalidated();
-    void Changed();
-    void Measure(TMemoModel& Target, QFont& Font, int& Ascent) const;
-    void SyncScrollBars();
+    // The host's site.
+    TMemoPoint ViewSize() const override;
+    bool Shown() const override { return isVisible(); }
+    void Measure(TMemoModel& Target) override;
+    void SyncScrollBars() override;
+    void Moved(unsigned Changes) override;
+    void Repaint() override { viewport()->update(); }
+    void SetDragTimer(bool On) override;
+    void PutOnClipboard(const String& Text) override;
+
     void OnScrollAction(int Action);
-    void DragTo(QPoint ViewportPos);
     void RestartBlink();
     void RequestCopy();
     void NotifySelection();
 
-    String FText;
-    TMemoModel FModel;
-    bool FReadOnly = true;
+    TMemoHost FHost{*this};
     bool FSyncing = false;
 
-    // The font as drawn and its sizes, measured on first use after each change of font: a
-    // memo is made before it is given its font, and a work buffer may never be drawn.
+    // The font as drawn and its ascent, measured with the advances.
     QFont FFont;
     int FAscent = 1;
-    bool FMetricsStale = true;
 
-    bool FDragging = false;
-    QPoint FDragPos;
     QBasicTimer FDragTimer;
     QBasicTimer FBlinkTimer;
     bool FCaretShown = false;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -29,7 +28,7 @@ const TCharTable& Chars() {
             wchar_t W = L'?';
             MultiByteToWideChar(CP_ACP, 0, &C, 1, &W, 1);
             Result.Text[Byte] = W;
-            Result.Shown[Byte] = W < 0x20 || (W >= 0x7f && W < 0xa0) ? L' ' : W;
+            Result.Shown[Byte] = wchar_t(MemoShownChar(char16_t(W)));
         }
         return Result;
     }();
@@ -99,11 +98,6 @@ RECT ToRect(const TMemoRect& Rect) {
     return {Rect.Left, Rect.Top, Rect.Left + Rect.Width, Rect.Top + Rect.Height};
 }
 
-void Fill(HDC Dc, int Left, int Top, int Width, int Height, int SystemColor) {
-    const RECT Rect{Left, Top, Left + Width, Top + Height};
-    FillRect(Dc, &Rect, GetSysColorBrush(SystemColor));
-}
-
 } // namespace
 
 // --- The window ------------------------------------------------------------------------------
@@ -133,8 +127,7 @@ TWin32MemoWindow::TWin32MemoWindow(HWND Parent, DWORD Style, DWORD ExStyle, cons
     if (!FHandle)
         throw std::system_error(int(GetLastError()), std::system_category(),
                                 "Cannot create the memo window");
-    UpdateMetrics();
-    Invalidated();
+    FHost.FontChanged();
 }
 
 TWin32MemoWindow::~TWin32MemoWindow() {
@@ -179,15 +172,11 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
         return DefWindowProcW(Window, Message, WParam, LParam);
     }
     case WM_SIZE:
-        FModel.SetViewSize(LOWORD(LParam), HIWORD(LParam));
-        if (FModel.LayoutPending())
-            Invalidated();
-        else
-            Changed();
+        FHost.Resized();
         return 0;
     case WM_SHOWWINDOW:
         if (WParam)
-            LayOut();
+            FHost.LayOut();
         break;
     case WM_ERASEBKGND:
         return 1; // painting fills the background
@@ -211,7 +200,7 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(FFont);
     case WM_GETTEXTLENGTH:
-        return LRESULT(FText.Length());
+        return LRESULT(Text().Length());
     case WM_GETTEXT:
         return OnGetText(WParam, reinterpret_cast<wchar_t*>(LParam));
     case WM_SETTEXT:
@@ -247,17 +236,14 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
         OnButtonDown(PointOf(LParam), WParam & MK_SHIFT);
         return 0;
     case WM_MOUSEMOVE:
-        if (FDragging && (WParam & MK_LBUTTON))
-            DragTo(PointOf(LParam));
+        if (FHost.Dragging() && (WParam & MK_LBUTTON))
+            FHost.DragTo(PointOf(LParam));
         return 0;
     case WM_LBUTTONUP:
         OnButtonUp(PointOf(LParam));
         return 0;
     case WM_LBUTTONDBLCLK:
-        FDragging = false;
-        LayOut();
-        FModel.DoubleClickAt(PointOf(LParam));
-        Changed();
+        FHost.DoubleClick(PointOf(LParam));
         return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
@@ -266,8 +252,7 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
     case WM_TIMER:
         if (WParam != DragTimerId)
             break;
-        FModel.DragScroll(FDragPos);
-        Changed();
+        FHost.DragTick();
         return 0;
     case WM_CONTEXTMENU:
         if (reinterpret_cast<HWND>(WParam) != FHandle)
@@ -283,24 +268,16 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
 // --- Text and selection ----------------------------------------------------------------------
 
 void TWin32MemoWindow::SetText(const String& Text) {
-    FText = Text;
-    FModel.SetText(FText.View());
-    Invalidated();
-}
-
-void TWin32MemoWindow::SetWordWrap(bool Value) {
-    FModel.SetWordWrap(Value);
-    Invalidated();
+    FHost.SetText(Text);
 }
 
 void TWin32MemoWindow::SetFont(HFONT Font) {
     FFont = Font;
-    UpdateMetrics();
+    FHost.FontChanged();
     if (FHasCaret) { // a caret of the new line height
         DestroyCaret();
         CreateOwnCaret();
     }
-    Invalidated();
 }
 
 void TWin32MemoWindow::SetColor(COLORREF Color) {
@@ -315,31 +292,6 @@ void TWin32MemoWindow::SetSystemColor(int Index) {
     InvalidateRect(FHandle, nullptr, FALSE);
 }
 
-void TWin32MemoWindow::SelectAll() {
-    FModel.SelectAll();
-    Changed();
-}
-
-void TWin32MemoWindow::Select(TMemoPos Start, TMemoPos Length) {
-    FModel.Select(Start, Length);
-    Changed();
-}
-
-String TWin32MemoWindow::SelText() const {
-    const auto Length = std::size_t(SelLength());
-    if (Length == 0)
-        return String();
-    if (Length == FText.Length())
-        return FText;
-    // The part's characters stay where they are, kept alive with the text's.
-    return String::Adopt(String::Storage(FText.Chars(), FText.Chars().get() + SelStart()), Length);
-}
-
-void TWin32MemoWindow::CopyToClipboard() const {
-    if (SelLength() > 0)
-        OfferClipboardText(SelText());
-}
-
 void TWin32MemoWindow::UserCopy() const {
     if (CopyRequested)
         CopyRequested();
@@ -351,147 +303,83 @@ void TWin32MemoWindow::UserCopy() const {
 LRESULT TWin32MemoWindow::OnGetText(std::size_t Room, wchar_t* Buffer) const {
     if (Room == 0 || !Buffer)
         return 0;
-    const std::size_t Count = std::min(Room - 1, FText.Length());
+    const std::string_view Part = Text().View().substr(0, Room - 1);
     const wchar_t* Table = Chars().Text;
-    const auto* Bytes = reinterpret_cast<const unsigned char*>(FText.Data());
-    for (std::size_t I = 0; I < Count; ++I)
-        Buffer[I] = Table[Bytes[I]];
-    Buffer[Count] = L'\0';
-    return LRESULT(Count);
-}
-
-// --- What is on screen -----------------------------------------------------------------------
-
-// A hidden memo lays nothing out until it is shown or moved (a work buffer may be given many
-// texts); asked about its lines before that, it answers from a laid-out copy.
-template <class F> auto TWin32MemoWindow::Ask(F Question) const {
-    if (!FModel.LayoutPending())
-        return Question(FModel);
-    TMemoModel Copy = FModel;
-    Copy.EnsureLayout();
-    return Question(std::as_const(Copy));
-}
-
-std::vector<TMemoPos> TWin32MemoWindow::VisibleLineStarts() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleLineStarts(); });
-}
-
-TMemoPos TWin32MemoWindow::TopOffset() const {
-    return Ask([](const TMemoModel& M) { return M.TopOffset(); });
-}
-
-TMemoPos TWin32MemoWindow::VisibleEnd() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleEnd(); });
+    for (std::size_t I = 0; I < Part.size(); ++I)
+        Buffer[I] = Table[static_cast<unsigned char>(Part[I])];
+    Buffer[Part.size()] = L'\0';
+    return LRESULT(Part.size());
 }
 
 RECT TWin32MemoWindow::OffsetRect(TMemoPos Offset) const {
-    return ToRect(Ask([Offset](const TMemoModel& M) { return M.OffsetRect(Offset); }));
+    return ToRect(FHost.OffsetRect(Offset));
 }
 
-// --- Keeping the window in step with the model ------------------------------------------------
+// --- The host's site ---------------------------------------------------------------------------
 
-void TWin32MemoWindow::LayOut() {
-    if (!FModel.LayoutPending())
-        return;
-    FModel.EnsureLayout();
-    SyncScrollBars();
-    UpdateCaret();
-}
-
-// After a change of text, wrap, font or size. A hidden memo (a work buffer) does no layout at
-// all until it is shown or asked.
-void TWin32MemoWindow::Invalidated() {
-    if (IsWindowVisible(FHandle))
-        LayOut();
-    InvalidateRect(FHandle, nullptr, FALSE);
-}
-
-// After a command: the scroll bars and the caret follow the view.
-void TWin32MemoWindow::Changed() {
-    if (!FModel.LayoutPending())
-        SyncScrollBars();
-    FModel.TakeChanges(); // the system's caret blinks by itself and tells assistive tools
-    UpdateCaret();
-    InvalidateRect(FHandle, nullptr, FALSE);
+TMemoPoint TWin32MemoWindow::ViewSize() const {
+    RECT Client{};
+    GetClientRect(FHandle, &Client);
+    return {Client.right, Client.bottom};
 }
 
 HFONT TWin32MemoWindow::CurrentFont() const {
     return FFont ? FFont : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-namespace {
-
-// The line height and each byte's advance in a font, measured once per font for the whole
-// program: under Wine each measuring takes a device context of the window and a call per run of
-// characters.
-struct TFontMetrics {
-    int Height = 0;
-    int Advances[256] = {};
-};
-
-const TFontMetrics& MetricsOf(HFONT Font, HWND Window) {
-    // Fonts are told apart by what they are made of, as a handle may be given to another font
-    // once its own is deleted.
-    LOGFONTW Description{};
-    GetObjectW(Font, sizeof Description, &Description);
-    static std::map<std::wstring, TFontMetrics> Known;
-    std::wstring Key(reinterpret_cast<const wchar_t*>(&Description),
-                     sizeof Description / sizeof(wchar_t));
-    auto [Entry, New] = Known.try_emplace(std::move(Key));
-    TFontMetrics& Metrics = Entry->second;
-    if (!New)
-        return Metrics;
-    HDC Dc = GetDC(Window);
-    HGDIOBJ Old = SelectObject(Dc, Font);
-    TEXTMETRICW Text{};
-    GetTextMetricsW(Dc, &Text);
-    Metrics.Height = int(Text.tmHeight);
-    // One call for each run of bytes whose characters follow each other.
-    const wchar_t* Shown = Chars().Shown;
-    for (int First = 0; First < 256;) {
-        int Last = First;
-        while (Last + 1 < 256 && Shown[Last + 1] == Shown[Last] + 1)
-            ++Last;
-        INT Widths[256] = {};
-        GetCharWidth32W(Dc, Shown[First], Shown[Last], Widths);
-        for (int Byte = First; Byte <= Last; ++Byte)
-            Metrics.Advances[Byte] = Widths[Byte - First];
-        First = Last + 1;
-    }
+// The line height and each byte's advance in whole pixels, as the text is drawn with them, so
+// that a line is exactly as wide as the model counts. One call measures all the characters:
+// under Wine each call costs.
+void TWin32MemoWindow::Measure(TMemoModel& Target) {
+    HDC Dc = GetDC(FHandle);
+    HGDIOBJ Old = SelectObject(Dc, CurrentFont());
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(Dc, &Metrics);
+    INT Ends[256] = {};
+    SIZE Extent{};
+    GetTextExtentExPointW(Dc, Chars().Shown, 256, 0, nullptr, Ends, &Extent);
     SelectObject(Dc, Old);
-    ReleaseDC(Window, Dc);
-    return Metrics;
-}
-
-} // namespace
-
-// The text is drawn with these advances too, so a line is exactly as wide as the model counts.
-void TWin32MemoWindow::UpdateMetrics() {
-    const TFontMetrics& Metrics = MetricsOf(CurrentFont(), FHandle);
+    ReleaseDC(FHandle, Dc);
     std::array<double, 256> Advances;
-    for (int Byte = 0; Byte < 256; ++Byte) {
-        FAdvances[Byte] = Metrics.Advances[Byte];
-        Advances[std::size_t(Byte)] = Metrics.Advances[Byte];
-    }
-    FModel.SetMetrics(Advances, Metrics.Height);
+    for (int Byte = 0; Byte < 256; ++Byte)
+        Advances[std::size_t(Byte)] = Ends[Byte] - (Byte > 0 ? Ends[Byte - 1] : 0);
+    Target.SetMetrics(Advances, int(Metrics.tmHeight));
 }
 
 void TWin32MemoWindow::SyncScrollBars() {
     const LONG_PTR Style = GetWindowLongPtrW(FHandle, GWL_STYLE);
     // While the thumb is dragged, the bar shows where the mouse holds it.
     if (Style & WS_VSCROLL)
-        Apply(FHandle, SB_VERT, FModel.VerticalBar(), !FTracking);
+        Apply(FHandle, SB_VERT, FHost.Current().VerticalBar(), !FTracking);
     if (Style & WS_HSCROLL)
-        Apply(FHandle, SB_HORZ, FModel.HorizontalBar(), true);
+        Apply(FHandle, SB_HORZ, FHost.Current().HorizontalBar(), true);
+}
+
+// The system's caret blinks by itself and tells assistive tools where it went.
+void TWin32MemoWindow::Moved(unsigned) {
+    UpdateCaret();
+}
+
+void TWin32MemoWindow::SetDragTimer(bool On) {
+    if (On)
+        SetTimer(FHandle, DragTimerId, DragInterval, nullptr);
+    else
+        KillTimer(FHandle, DragTimerId);
+}
+
+void TWin32MemoWindow::PutOnClipboard(const String& Text) {
+    OfferClipboardText(Text);
 }
 
 // The caret is the system's, one per thread, so the memo has it only while it has the focus.
+// A read-only memo keeps it hidden: assistive tools still follow where it is.
 void TWin32MemoWindow::CreateOwnCaret() {
     if (!IsWindowEnabled(FHandle))
         return;
     DWORD Width = 1;
     SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &Width, 0);
-    FHasCaret = CreateCaret(FHandle, nullptr, int(std::max<DWORD>(1, Width)), FModel.LineHeight());
+    FHasCaret =
+        CreateCaret(FHandle, nullptr, int(std::max<DWORD>(1, Width)), FHost.Model().LineHeight());
     FCaretShown = false;
     UpdateCaret();
 }
@@ -499,15 +387,14 @@ void TWin32MemoWindow::CreateOwnCaret() {
 void TWin32MemoWindow::UpdateCaret() {
     if (!FHasCaret)
         return;
-    const RECT Caret = FModel.LayoutPending() ? RECT{} : ToRect(FModel.OffsetRect(CaretPos()));
-    if (IsRectEmpty(&Caret)) {
-        if (std::exchange(FCaretShown, false))
-            HideCaret(FHandle);
-        return;
+    const RECT Caret = ToRect(FHost.CaretRect());
+    if (!IsRectEmpty(&Caret))
+        SetCaretPos(Caret.left, Caret.top);
+    const bool Show = FHost.ShowsCaret() && !IsRectEmpty(&Caret);
+    if (Show != FCaretShown) {
+        FCaretShown = Show;
+        Show ? ShowCaret(FHandle) : HideCaret(FHandle);
     }
-    SetCaretPos(Caret.left, Caret.top);
-    if (!std::exchange(FCaretShown, true))
-        ShowCaret(FHandle);
 }
 
 COLORREF TWin32MemoWindow::Background() const {
@@ -516,50 +403,63 @@ COLORREF TWin32MemoWindow::Background() const {
 
 // --- Painting --------------------------------------------------------------------------------
 
+namespace {
+
+// Draws for the host with GDI, in whole pixels, each character at the advance the model counts.
+// The caret is the system's.
+class TGdiMemoPainter final : public TMemoPainter {
+public:
+    TGdiMemoPainter(HDC Dc, COLORREF Background, COLORREF Ink, const TMemoModel& Model)
+        : FDc(Dc)
+        , FBackground(Background)
+        , FInk(Ink)
+        , FModel(Model) {}
+
+    void Fill(double Left, int Top, double Width, int Height, TMemoInk Ink) override {
+        const int X = int(std::lround(Left));
+        const RECT Rect{X, Top, X + int(std::lround(Width)), Top + Height};
+        if (Ink == TMemoInk::Background) {
+            HBRUSH Brush = CreateSolidBrush(FBackground);
+            FillRect(FDc, &Rect, Brush);
+            DeleteObject(Brush);
+        } else {
+            FillRect(FDc, &Rect, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
+    }
+    void DrawRun(double X, int Top, std::string_view Chars, TMemoInk Ink) override {
+        SetTextColor(FDc,
+                     Ink == TMemoInk::HighlightedText ? GetSysColor(COLOR_HIGHLIGHTTEXT) : FInk);
+        FShown.clear();
+        FAdvances.clear();
+        for (const char C : Chars) {
+            FShown += ::Chars().Shown[static_cast<unsigned char>(C)];
+            FAdvances.push_back(INT(FModel.Advance(C)));
+        }
+        ExtTextOutW(FDc, int(std::lround(X)), Top, 0, nullptr, FShown.data(), UINT(FShown.size()),
+                    FAdvances.data());
+    }
+    void DrawCaret(const TMemoRect&) override {}
+
+private:
+    HDC FDc;
+    COLORREF FBackground;
+    COLORREF FInk;
+    const TMemoModel& FModel;
+    std::wstring FShown;
+    std::vector<INT> FAdvances;
+};
+
+} // namespace
+
 void TWin32MemoWindow::Paint(HDC Dc, const RECT& Area) {
-    LayOut();
-    HBRUSH Back = CreateSolidBrush(Background());
-    FillRect(Dc, &Area, Back);
-    DeleteObject(Back);
+    FHost.LayOut();
     HGDIOBJ OldFont = SelectObject(Dc, CurrentFont());
     SetBkMode(Dc, TRANSPARENT);
     SetTextAlign(Dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     const COLORREF Ink = GetSysColor(IsWindowEnabled(FHandle) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-
-    const TMemoModel& View = FModel;
-    const auto* Bytes = reinterpret_cast<const unsigned char*>(FText.Data());
-    const int Height = View.LineHeight();
-    std::wstring Shown;
-    std::vector<INT> Advances;
-    for (std::size_t Row = 0; Row < View.RowCount(); ++Row) {
-        const int Y = View.RowTop(Row);
-        if (Y >= Area.bottom || Y + Height <= Area.top)
-            continue;
-        const TMemoRow Line = View.Row(Row, Area.left, Area.right - 1);
-        for (const TMemoRun& Run : Line.Runs) {
-            if (Run.From >= Run.To)
-                continue;
-            const int X = int(std::lround(Run.X));
-            if (Run.Selected) {
-                Fill(Dc, X, Y, int(std::lround(View.TextWidth(Run.From, Run.To))), Height,
-                     COLOR_HIGHLIGHT);
-                SetTextColor(Dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            } else {
-                SetTextColor(Dc, Ink);
-            }
-            Shown.clear();
-            Advances.clear();
-            for (TMemoPos I = Run.From; I < Run.To; ++I) {
-                Shown += Chars().Shown[Bytes[I]];
-                Advances.push_back(FAdvances[Bytes[I]]);
-            }
-            ExtTextOutW(Dc, X, Y, 0, nullptr, Shown.data(), UINT(Shown.size()), Advances.data());
-        }
-        // A selected line break shows as a selected space.
-        if (Line.SelectedBreakX)
-            Fill(Dc, int(std::lround(*Line.SelectedBreakX)), Y, FAdvances[' '], Height,
-                 COLOR_HIGHLIGHT);
-    }
+    TGdiMemoPainter Painter(Dc, Background(), Ink, FHost.Current());
+    FHost.Paint(Painter, {Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top},
+                false);
     SelectObject(Dc, OldFont);
 }
 
@@ -593,143 +493,87 @@ void TWin32MemoWindow::OnPaint() {
 bool TWin32MemoWindow::OnKeyDown(WPARAM Key) {
     const TMemoModifiers Mods{KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL),
                               KeyHeld(VK_MENU) || KeyHeld(VK_LWIN) || KeyHeld(VK_RWIN)};
-    const TMemoKeyResult Result = FModel.KeyDown(KeyOf(Key, Mods), Mods);
-    Changed();
+    const TMemoKeyResult Result = FHost.KeyDown(KeyOf(Key, Mods), Mods);
     if (Result == TMemoKeyResult::Copy)
         UserCopy();
     return Result != TMemoKeyResult::Ignored;
 }
 
+namespace {
+
+// A bar's action, with the thumb's 32-bit place: the message itself has only 16 bits of it.
+bool ScrollOf(HWND Window, int Bar, int Action, TMemoScroll& Scroll, int& Value) {
+    static constexpr std::pair<int, TMemoScroll> Actions[] = {
+        {SB_LINEUP, TMemoScroll::LineUp}, {SB_LINEDOWN, TMemoScroll::LineDown},
+        {SB_PAGEUP, TMemoScroll::PageUp}, {SB_PAGEDOWN, TMemoScroll::PageDown},
+        {SB_TOP, TMemoScroll::Top},       {SB_BOTTOM, TMemoScroll::Bottom}};
+    for (const auto& [Code, Memo] : Actions)
+        if (Action == Code) {
+            Scroll = Memo;
+            return true;
+        }
+    if (Action != SB_THUMBTRACK && Action != SB_THUMBPOSITION)
+        return false;
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof Info;
+    Info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(Window, Bar, &Info);
+    Scroll = TMemoScroll::Thumb;
+    Value = Info.nTrackPos;
+    return true;
+}
+
+} // namespace
+
 void TWin32MemoWindow::OnVScroll(int Action) {
-    LayOut();
-    switch (Action) {
-    case SB_LINEUP:
-        FModel.ScrollLines(-1);
-        break;
-    case SB_LINEDOWN:
-        FModel.ScrollLines(1);
-        break;
-    case SB_PAGEUP:
-        FModel.ScrollPages(-1);
-        break;
-    case SB_PAGEDOWN:
-        FModel.ScrollPages(1);
-        break;
-    case SB_TOP:
-        FModel.ScrollToTop();
-        break;
-    case SB_BOTTOM:
-        FModel.ScrollToEnd();
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        // The 32-bit position: the message itself has only 16 bits of it.
-        SCROLLINFO Info{};
-        Info.cbSize = sizeof Info;
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(FHandle, SB_VERT, &Info);
+    TMemoScroll Scroll;
+    int Value = 0;
+    if (Action == SB_THUMBTRACK || Action == SB_THUMBPOSITION)
         FTracking = Action == SB_THUMBTRACK;
-        FModel.ScrollToBar(Info.nTrackPos);
-        break;
-    }
-    case SB_ENDSCROLL:
+    if (ScrollOf(FHandle, SB_VERT, Action, Scroll, Value)) {
+        FHost.Scroll(Scroll, Value);
+    } else if (Action == SB_ENDSCROLL) {
         FTracking = false; // the thumb settles where the view went
-        break;
-    default:
-        return;
+        FHost.Changed();
     }
-    Changed();
 }
 
 void TWin32MemoWindow::OnHScroll(int Action) {
-    LayOut();
-    const TMemoScrollBar Bar = FModel.HorizontalBar();
-    int X = Bar.Value;
-    switch (Action) {
-    case SB_LINELEFT:
-        X -= Bar.Step;
-        break;
-    case SB_LINERIGHT:
-        X += Bar.Step;
-        break;
-    case SB_PAGELEFT:
-        X -= Bar.Page;
-        break;
-    case SB_PAGERIGHT:
-        X += Bar.Page;
-        break;
-    case SB_LEFT:
-        X = 0;
-        break;
-    case SB_RIGHT:
-        X = Bar.Max;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO Info{};
-        Info.cbSize = sizeof Info;
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(FHandle, SB_HORZ, &Info);
-        X = Info.nTrackPos;
-        break;
-    }
-    default:
-        return;
-    }
-    FModel.SetScrollX(X);
-    Changed();
+    TMemoScroll Scroll;
+    int Value = 0;
+    if (ScrollOf(FHandle, SB_HORZ, Action, Scroll, Value))
+        FHost.ScrollSideways(Scroll, Value);
 }
 
 // Delta is in WHEEL_DELTA units a notch; the model keeps what is short of a line for the next turn.
 void TWin32MemoWindow::OnMouseWheel(int Delta) {
-    LayOut();
+    FHost.LayOut();
     UINT Lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
     if (Lines == WHEEL_PAGESCROLL)
-        Lines = UINT(FModel.VisibleLineCount());
-    FModel.Wheel(Delta * int(Lines));
-    Changed();
+        Lines = UINT(FHost.Current().VisibleLineCount());
+    FHost.Wheel(Delta * int(Lines));
 }
 
 void TWin32MemoWindow::OnButtonDown(TMemoPoint Point, bool Shift) {
     if (GetFocus() != FHandle)
         SetFocus(FHandle);
-    LayOut();
-    FModel.PressAt(Point, Shift);
-    Changed();
-    FDragging = true;
-    FDragPos = Point;
+    FHost.Press(Point, Shift);
     SetCapture(FHandle);
 }
 
-void TWin32MemoWindow::DragTo(TMemoPoint Point) {
-    FDragPos = Point;
-    RECT Client;
-    GetClientRect(FHandle, &Client);
-    const bool Outside = Point.Y < 0 || Point.Y >= Client.bottom;
-    if (Outside && !FDragTimer)
-        FDragTimer = SetTimer(FHandle, DragTimerId, DragInterval, nullptr) != 0;
-    else if (!Outside && std::exchange(FDragTimer, false))
-        KillTimer(FHandle, DragTimerId);
-    FModel.DragTo(Point);
-    Changed();
-}
-
 void TWin32MemoWindow::OnButtonUp(TMemoPoint Point) {
-    if (!FDragging)
+    if (!FHost.Dragging())
         return;
-    RECT Client;
-    GetClientRect(FHandle, &Client);
-    const bool Inside = PtInRect(&Client, POINT{Point.X, Point.Y});
-    EndDrag();
+    const bool Inside = FHost.Release(Point);
+    if (GetCapture() == FHandle)
+        ReleaseCapture();
     if (Inside && Clicked)
         Clicked();
 }
 
 void TWin32MemoWindow::EndDrag() {
-    FDragging = false;
-    if (std::exchange(FDragTimer, false))
-        KillTimer(FHandle, DragTimerId);
+    FHost.EndDrag();
     if (GetCapture() == FHandle)
         ReleaseCapture();
 }
@@ -744,10 +588,10 @@ void TWin32MemoWindow::OnContextMenu(LPARAM ScreenPos) {
     HMENU Menu = CreatePopupMenu();
     if (!Menu)
         return;
-    const auto Size = TMemoPos(FText.Length());
-    AppendMenuW(Menu, MF_STRING | (SelLength() > 0 ? 0 : MF_GRAYED), CmdCopy, L"&Copy\tCtrl+C");
+    const TMemoMenu State = FHost.MenuState();
+    AppendMenuW(Menu, MF_STRING | (State.Copy ? 0 : MF_GRAYED), CmdCopy, L"&Copy\tCtrl+C");
     AppendMenuW(Menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(Menu, MF_STRING | (SelLength() < Size ? 0 : MF_GRAYED), CmdSelectAll,
+    AppendMenuW(Menu, MF_STRING | (State.SelectAll ? 0 : MF_GRAYED), CmdSelectAll,
                 L"Select &All\tCtrl+A");
     const UINT Command = UINT(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                              At.x, At.y, 0, FHandle, nullptr));

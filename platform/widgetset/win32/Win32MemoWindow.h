@@ -1,26 +1,25 @@
 #pragma once
 
 // The memo of the Windows program: a read-only text box for texts of any size, a window class
-// of this program's own that hosts a TMemoModel and draws it with GDI. (An EDIT control wraps
-// a paragraph in time that grows with the square of its length: minutes for a million
-// characters.) The text is the caller's String, shared and never copied; the model lays it
-// out and keeps the caret and selection, and this window draws what it says, keeps the scroll
-// bars and turns the window's messages into the model's commands.
+// of this program's own on a TMemoHost, drawn with GDI. (An EDIT control wraps a paragraph in
+// time that grows with the square of its length: minutes for a million characters.) The text
+// is the caller's String, shared and never copied; the host lays it out, keeps the caret and
+// selection and paints; this window draws for it, keeps the scroll bars, the system's caret
+// and the context menu, and turns the window's messages into the host's calls.
 //
 // Other programs and assistive tools read the whole text with WM_GETTEXTLENGTH and WM_GETTEXT
 // (one character per byte, in the ANSI code page, as the clipboard has it). The window also
 // takes WM_SETFONT and WM_GETFONT, as the system's controls do. Tab, Enter and Escape are left
 // to the dialog manager (WM_GETDLGCODE); keys the memo does not act on go to DefWindowProc.
 
-#include "MemoModel.h"
-#include "String.h"
+#include "MemoHost.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <vector>
 
-class TWin32MemoWindow {
+class TWin32MemoWindow : private TMemoSite {
 public:
     // Creates the window, a child of Parent unless Parent is null, at Bounds (in Parent's client
     // coordinates). Style takes WS_VISIBLE, WS_DISABLED, WS_TABSTOP, WS_VSCROLL, and WS_HSCROLL
@@ -48,13 +47,13 @@ public:
 
     // Shares Text; clears the selection and goes back to the top.
     void SetText(const String& Text);
-    const String& Text() const { return FText; }
+    const String& Text() const { return FHost.Text(); }
 
-    void SetWordWrap(bool Value);
-    bool WordWrap() const { return FModel.WordWrap(); }
-    // The memo never changes its text, typed to or not: read-only is kept for the caller.
-    void SetReadOnly(bool Value) { FReadOnly = Value; }
-    bool ReadOnly() const { return FReadOnly; }
+    void SetWordWrap(bool Value) { FHost.SetWordWrap(Value); }
+    bool WordWrap() const { return FHost.WordWrap(); }
+    // The memo never changes its text: read-only only decides whether the caret is shown.
+    void SetReadOnly(bool Value) { FHost.SetReadOnly(Value); }
+    bool ReadOnly() const { return FHost.ReadOnly(); }
     // The font is the caller's and must outlive its use here; null is the system's GUI font.
     void SetFont(HFONT Font);
     HFONT Font() const { return FFont; }
@@ -63,39 +62,44 @@ public:
     void SetColor(COLORREF Color);
     void SetSystemColor(int Index);
 
-    void SelectAll();
+    void SelectAll() { FHost.SelectAll(); }
     // Selects Length bytes from Start (both clamped to the text); the caret goes to the end.
-    void Select(TMemoPos Start, TMemoPos Length);
-    TMemoPos SelStart() const { return FModel.SelStart(); }
-    TMemoPos SelLength() const { return FModel.SelLength(); }
-    TMemoPos CaretPos() const { return FModel.CaretPos(); }
+    void Select(TMemoPos Start, TMemoPos Length) { FHost.Select(Start, Length); }
+    TMemoPos SelStart() const { return FHost.SelStart(); }
+    TMemoPos SelLength() const { return FHost.SelLength(); }
+    TMemoPos CaretPos() const { return FHost.CaretPos(); }
     // The selection: the text itself when all of it is selected, else a part that shares its
     // characters.
-    String SelText() const;
+    String SelText() const { return FHost.SelText(); }
     // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
     // Raises std::system_error when the clipboard cannot be had.
-    void CopyToClipboard() const;
+    void CopyToClipboard() const { FHost.CopyToClipboard(); }
 
     // What is on screen: the start of each line shown (the last one may be cut off at the
     // bottom), the first one's start and the end of the last fully shown line; and where an
     // offset is drawn in client coordinates (empty when it is not on screen). A hidden memo
     // answers from a layout made for the question and stays as it was.
-    std::vector<TMemoPos> VisibleLineStarts() const;
-    TMemoPos TopOffset() const;
-    TMemoPos VisibleEnd() const;
+    std::vector<TMemoPos> VisibleLineStarts() const { return FHost.VisibleLineStarts(); }
+    TMemoPos TopOffset() const { return FHost.TopOffset(); }
+    TMemoPos VisibleEnd() const { return FHost.VisibleEnd(); }
+    int VisibleLineCount() const { return FHost.VisibleLineCount(); }
     RECT OffsetRect(TMemoPos Offset) const;
 
 private:
     static ATOM WindowClass();
     static LRESULT CALLBACK WindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
     LRESULT OnMessage(UINT Message, WPARAM WParam, LPARAM LParam);
-    template <class F> auto Ask(F Question) const;
 
-    void LayOut();
-    void Invalidated();
-    void Changed();
-    void UpdateMetrics();
-    void SyncScrollBars();
+    // The host's site.
+    TMemoPoint ViewSize() const override;
+    bool Shown() const override { return IsWindowVisible(FHandle); }
+    void Measure(TMemoModel& Target) override;
+    void SyncScrollBars() override;
+    void Moved(unsigned Changes) override;
+    void Repaint() override { InvalidateRect(FHandle, nullptr, FALSE); }
+    void SetDragTimer(bool On) override;
+    void PutOnClipboard(const String& Text) override;
+
     void CreateOwnCaret();
     void UpdateCaret();
     HFONT CurrentFont() const;
@@ -109,28 +113,20 @@ private:
     void OnMouseWheel(int Delta);
     void OnButtonDown(TMemoPoint Point, bool Shift);
     void OnButtonUp(TMemoPoint Point);
-    void DragTo(TMemoPoint Point);
     void EndDrag();
     void OnContextMenu(LPARAM ScreenPos);
     LRESULT OnGetText(std::size_t Room, wchar_t* Buffer) const;
     void UserCopy() const;
 
     HWND FHandle = nullptr;
-    String FText;
-    TMemoModel FModel;
-    bool FReadOnly = true;
+    TMemoHost FHost{*this};
 
     HFONT FFont = nullptr;
-    // The advance of each byte's character in whole pixels, as the text is drawn with them.
-    int FAdvances[256] = {};
     bool FOwnColor = false;
     COLORREF FColor = 0;
     int FSystemColor = COLOR_WINDOW;
 
     bool FTracking = false; // the vertical bar's thumb is being dragged
-    bool FDragging = false;
-    bool FDragTimer = false;
-    TMemoPoint FDragPos;
     bool FHasCaret = false;
     bool FCaretShown = false;
 };
