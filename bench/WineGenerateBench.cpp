@@ -13,12 +13,9 @@
 //   wine_generate_bench [--benchmark_filter=REGEX]
 
 #include "ClipboardWatcher.h"
-#include "LayoutGeometry.h"
 #include "WineSession.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,112 +30,14 @@ namespace {
 
 std::unique_ptr<TWineSession> Session;
 
-std::string SessionDisplay() {
-    for (const std::string& Variable : Session->Desktop.Env())
-        if (Variable.rfind("DISPLAY=", 0) == 0)
-            return Variable.substr(8);
-    return {};
-}
-
-bool Tool(const std::vector<std::string>& Argv, std::string* Out = nullptr) {
-    const RunResult Done = RunTool(Argv, Session->Desktop.Env(), 60s);
-    if (Out)
-        *Out = Done.Out;
-    return Done.Status == 0;
-}
-
-// The program with fresh writes beside it, under Wine, its window on screen.
-class TWineProgram {
-public:
-    explicit TWineProgram(const std::string& Exe) {
-        int Ask[2], Answer[2];
-        if (pipe2(Ask, O_CLOEXEC) != 0 || pipe2(Answer, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipes");
-        ChildProcess::Options Start;
-        Start.Argv = {"wine", Exe};
-        Start.Env = Session->ProgramEnv();
-        Start.StdinPath = "/dev/fd/" + std::to_string(Ask[0]);
-        Start.StdoutPath = "/dev/fd/" + std::to_string(Answer[1]);
-        FProcess = ChildProcess(Start);
-        close(Ask[0]);
-        close(Answer[1]);
-        FAsk = Ask[1];
-        FAnswer = Answer[0];
-        // A search fails when a window goes while it looks: it is made again.
-        const auto Deadline = TClock::now() + std::chrono::seconds(60);
-        std::string Found;
-        while (!Tool({"xdotool", "search", "--onlyvisible", "--name", "^Lorem Filler$"}, &Found) ||
-               Found.empty()) {
-            if (TClock::now() > Deadline || !FProcess.Running())
-                throw std::runtime_error("the program showed no window");
-            usleep(50000);
-        }
-        FWindow = Found.substr(0, Found.find('\n'));
-        // The window takes input once its thread is idle.
-        if (FreshWrite(0) < 0)
-            throw std::runtime_error("the program does not answer");
-    }
-    ~TWineProgram() {
-        close(FAsk);
-        close(FAnswer);
-        FProcess.Stop();
-        // Its window goes with it before the next program's is looked for.
-        const auto Deadline = TClock::now() + std::chrono::seconds(10);
-        while (Tool({"xwininfo", "-id", FWindow}) && TClock::now() < Deadline)
-            usleep(50000);
-    }
-    TWineProgram(const TWineProgram&) = delete;
-    TWineProgram& operator=(const TWineProgram&) = delete;
-
-    // Seconds of a fresh write of Length bytes in the program's process, made once its window's
-    // thread is idle; negative when it could not be made.
-    double FreshWrite(std::size_t Length) {
-        const std::string Line = std::to_string(Length) + "\n";
-        if (write(FAsk, Line.data(), Line.size()) != ssize_t(Line.size()))
-            return -1;
-        std::string Answer;
-        char Byte;
-        while (read(FAnswer, &Byte, 1) == 1 && Byte != '\n')
-            Answer += Byte;
-        return Answer.empty() ? -1 : std::stod(Answer);
-    }
-
-    // Types Amount into the amount box and rests the pointer on Generate.
-    bool SetAmount(std::int32_t Amount) {
-        const Layout::TBox Box = Layout::InWindow("edtAmount");
-        const Layout::TBox Generate = Layout::InWindow("btnGenerate");
-        std::vector<std::string> Argv = {"xdotool",
-                                         "mousemove",
-                                         "--window",
-                                         FWindow,
-                                         std::to_string(Box.Left + 22),
-                                         std::to_string(Box.CentreY()),
-                                         "click",
-                                         "1",
-                                         "key",
-                                         "End"};
-        Argv.insert(Argv.end(), 12, "BackSpace");
-        // type takes every word after it as text: the move is a command of its own.
-        return Tool(Argv) && Tool({"xdotool", "type", std::to_string(Amount)}) &&
-               Tool({"xdotool", "mousemove", "--window", FWindow,
-                     std::to_string(Generate.CentreX()), std::to_string(Generate.CentreY()),
-                     "sleep", "0.3"});
-    }
-
-private:
-    ChildProcess FProcess;
-    int FAsk = -1, FAnswer = -1;
-    std::string FWindow;
-};
-
 void BM_WineGenerateFromOutside(benchmark::State& State, const TWindowsBuild& Of) {
     const auto Amount = std::int32_t(State.range(0));
     const bool First = State.range(1) != 0;
     const std::string Exe = Of.File("bench/win32/program_with_fresh_write.exe");
     double Fresh = 0, Click = 0;
     try {
-        auto Program = std::make_unique<TWineProgram>(Exe);
-        TWatcher Watcher(SessionDisplay());
+        auto Program = std::make_unique<TWineProgram>(*Session, Exe);
+        TWatcher Watcher(Session->Display());
         if (!Program->SetAmount(Amount)) {
             State.SkipWithError("could not type the amount");
             return;
@@ -152,7 +51,7 @@ void BM_WineGenerateFromOutside(benchmark::State& State, const TWindowsBuild& Of
             State.PauseTiming();
             if (First && !Started) {
                 Program.reset();
-                Program = std::make_unique<TWineProgram>(Exe);
+                Program = std::make_unique<TWineProgram>(*Session, Exe);
                 if (!Program->SetAmount(Amount)) {
                     State.SkipWithError("could not type the amount");
                     break;
@@ -207,7 +106,7 @@ int main(int argc, char** argv) {
         Session = std::make_unique<TWineSession>();
         // Wine's first start of each program loads and maps its libraries for the first time.
         for (const TWindowsBuild* Of : Present)
-            TWineProgram Warm(Of->File("bench/win32/program_with_fresh_write.exe"));
+            TWineProgram Warm(*Session, Of->File("bench/win32/program_with_fresh_write.exe"));
     } catch (const std::exception& E) {
         std::fprintf(stderr, "wine_generate_bench: %s\n", E.what());
         Session.reset();

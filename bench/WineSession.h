@@ -6,6 +6,8 @@
 
 #include "StartupSession.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,36 @@ public:
     std::vector<std::string> WineEnv;
     // The session's environment with WineEnv added: what a program is started with.
     std::vector<std::string> ProgramEnv() const;
+    // The X display that Wine draws on.
+    std::string Display() const;
+    // Runs an X tool (xdotool, xwininfo) on the display to its end; whether it succeeded.
+    bool Tool(const std::vector<std::string>& Argv, std::string* Out = nullptr) const;
 
 private:
     RunResult WineRun(const std::string& Command, std::chrono::milliseconds Timeout = 120s);
 
     std::string FPrefix;
     ChildProcess FExplorer;
+};
+
+// The program with fresh writes beside it (bench/win32/program_with_fresh_write.exe of a build),
+// under Wine in Session, its window on screen; it ends when this goes.
+class TWineProgram {
+public:
+    TWineProgram(const TWineSession& Session, const std::string& Exe);
+    ~TWineProgram();
+    TWineProgram(const TWineProgram&) = delete;
+    TWineProgram& operator=(const TWineProgram&) = delete;
+
+    // Seconds of a fresh write of Length bytes in the program's process, made once its window's
+    // thread is idle (a Generate clicked before has ended); negative when it could not be made.
+    double FreshWrite(std::size_t Length);
+    // Types Amount into the amount box and rests the pointer on Generate.
+    bool SetAmount(std::int32_t Amount);
+
+private:
+    const TWineSession& FSession;
+    ChildProcess FProcess;
+    int FAsk = -1, FAnswer = -1;
+    std::string FWindow;
 };
