@@ -1,5 +1,6 @@
-# Fails unless PROGRAM (a Windows executable) loads only DLLs that every Windows has.
-#   cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P CheckImports.cmake
+# Fails unless PROGRAM (a Windows executable) loads only DLLs that every Windows has, and none of
+# those that LOADED_LATER names (a list): the program loads them itself when it needs them.
+#   cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> [-DLOADED_LATER=<dll>;...] -P CheckImports.cmake
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls advapi32 comctl32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 user32 version)
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
@@ -12,6 +13,9 @@ foreach(entry IN LISTS names)
   string(TOLOWER "${dll}" dll)
   if(NOT dll IN_LIST system_dlls)
     message(FATAL_ERROR "${PROGRAM} needs ${dll}.dll, which is not the system's")
+  endif()
+  if(dll IN_LIST LOADED_LATER)
+    message(FATAL_ERROR "${PROGRAM} imports ${dll}.dll, which it is to load when it needs it")
   endif()
   message(STATUS "${dll}.dll")
 endforeach()

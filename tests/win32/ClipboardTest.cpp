@@ -73,6 +73,28 @@ TEST_F(ClipboardTest, NewTextReplacesTheOfferedOne) {
     EXPECT_EQ(ReadText(), "second.");
 }
 
+TEST_F(ClipboardTest, ThePreviousTextIsLetGoOnceTheNewOneIsOffered) {
+    // Whether the previous text's memory went back with the clipboard closed again, the new
+    // text offered and other programs told of it.
+    static bool Released, ClipboardClosed;
+    Released = ClipboardClosed = false;
+    {
+        char* Chars = new char[8];
+        std::memcpy(Chars, "first.", 7);
+        const auto LetGo = [](const char* Of) {
+            Released = true;
+            ClipboardClosed = GetOpenClipboardWindow() == nullptr;
+            delete[] Of;
+        };
+        OfferClipboardText(String::Adopt(String::Storage(Chars, LetGo), 6));
+    }
+    EXPECT_FALSE(Released);
+    OfferClipboardText("second.");
+    EXPECT_TRUE(Released);
+    EXPECT_TRUE(ClipboardClosed);
+    EXPECT_EQ(ReadText(), "second.");
+}
+
 TEST_F(ClipboardTest, EmptyTextLeavesTheClipboardAsItWas) {
     OfferClipboardText(String());
     EXPECT_EQ(GetClipboardOwner(), Other.Window());

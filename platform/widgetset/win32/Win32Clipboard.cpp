@@ -116,7 +116,10 @@ void OfferClipboardText(const String& Text, HWND Owner) {
     if (!OpenClipboardFor(Window))
         RaiseError(GetLastError(), "Cannot open clipboard");
     // Emptying sends WM_DESTROYCLIPBOARD to the previous owner, this program's too, which
-    // lets go of what it held.
+    // lets go of what it held. That text's memory goes back to the system only once the new
+    // one is offered (at the end of this function): giving back a large text's pages takes a
+    // while, and other programs hear of the new owner at CloseClipboard.
+    const String Previous = Offer.Text;
     if (!EmptyClipboard())
         CloseAndRaiseError("Cannot empty the clipboard");
     Offer.Owner = Window;
