@@ -19,7 +19,7 @@ protected:
 };
 
 // The role a widget of ours has for assistive technology, where Qt's own choice for its
-// class would be wrong (see Accessible.cpp).
+// class would be wrong (RoleAccessible in QtWidgetSet.cpp asks for it).
 class TAccessibleRole {
 public:
     virtual QAccessible::Role AccessibleRole() const = 0;

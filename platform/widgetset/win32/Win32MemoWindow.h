@@ -42,7 +42,7 @@ public:
     // system's error sound.
     std::function<void()> Clicked;
     // The user's copy (Ctrl+C, the context menu's Copy): when set, it is asked to copy the
-    // selection instead of the memo copying it itself.
+    // selection, and the memo copies nothing itself.
     std::function<void()> CopyRequested;
 
     // Shares Text; clears the selection and goes back to the top.
