@@ -68,14 +68,12 @@ public:
 
     // Starts a fresh xclip -i; false if it did not take the clipboard.
     bool Serve() {
-        FXclip.reset();
+        FXclip.Stop();
         if (!FUp)
             return false;
-        FXclip = std::make_unique<TProcess>(
-            std::vector<std::string>{"sh", "-c",
-                                     "exec xclip -i -quiet -selection clipboard < '" + FFile +
-                                         "' > /dev/null"},
-            Environment(Display()));
+        FXclip = StartOn(
+            Display(), {"sh", "-c",
+                        "exec xclip -i -quiet -selection clipboard < '" + FFile + "' > /dev/null"});
         TXClient Client(Display());
         for (int Tries = 0; Tries < 1500; ++Tries) {
             if (Client.OwnerOf("CLIPBOARD") != XCB_NONE)
@@ -89,7 +87,7 @@ private:
     TProgramOnX FServer;
     bool FUp = false;
     const std::string FFile = LOREM_BENCH_OUTPUT "/clipboard_bench_text";
-    std::unique_ptr<TProcess> FXclip;
+    ChildProcess FXclip;
 };
 
 // The seconds Command takes to read the whole text from the owner on Display; negative if it

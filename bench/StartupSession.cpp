@@ -45,27 +45,12 @@ TStartupSession::TStartupSession() {
         fs::create_directories(FDir + "/" + Sub);
     fs::permissions(FDir + "/runtime", fs::perms::owner_all);
 
-    int Number = 100;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(Number)) ||
-           fs::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
-        ++Number;
-    FDisplay = ":" + std::to_string(Number);
     const std::string Path = "PATH=/usr/local/bin:/usr/bin:/bin";
-    ChildProcess::Options Server;
-    Server.Argv = {"Xvfb", FDisplay, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-    Server.Env = {Path};
-    FServer = ChildProcess(Server);
+    FServer = StartXvfb({}, FDir + "/xvfb.log", FDisplay);
     const auto Deadline = TClock::now() + std::chrono::seconds(15);
-    for (;;) {
-        FConnection = xcb_connect(FDisplay.c_str(), nullptr);
-        if (!xcb_connection_has_error(FConnection))
-            break;
-        xcb_disconnect(FConnection);
-        FConnection = nullptr;
-        if (TClock::now() > Deadline || !FServer.Running())
-            throw std::runtime_error("Xvfb did not start (scripts/install-deps test installs it)");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    FConnection = xcb_connect(FDisplay.c_str(), nullptr);
+    if (xcb_connection_has_error(FConnection))
+        throw std::runtime_error("cannot connect to Xvfb on " + FDisplay);
     FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
     FPidAtom = Atom("_NET_WM_PID");
 

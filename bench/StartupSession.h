@@ -5,6 +5,7 @@
 // its start to its window being mapped by the window manager.
 
 #include "ChildProcess.h"
+#include "XServer.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>

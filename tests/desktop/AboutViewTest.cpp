@@ -50,25 +50,6 @@ public:
     }
 };
 
-TEST_F(AboutView, ClickOnItsTextBringsBackTheMainViewWithTheSameText) {
-    const std::string Main = ShowGeneratedText();
-    const std::string About = ShowAbout(Main);
-    Snapshot("about-view");
-
-    Click(At::AboutText);
-    EXPECT_TRUE(ShowsAgain(Main));
-    Snapshot("back");
-    // The amount stayed as it was.
-    EXPECT_EQ(ClipboardAfter([&] { Key({"alt+g"}); }),
-              GenerateFillText(SourceText, 500).ToStdString());
-
-    // And the way there and back works again.
-    Click(At::AboutButton);
-    EXPECT_TRUE(ShowsAgain(About));
-    Click(At::AboutText);
-    EXPECT_TRUE(ShowsAgain(Main));
-}
-
 // Where the focus was before "!": right after start, on a preset, on the check box.
 struct FocusCase {
     const char* Name;

@@ -1,29 +1,16 @@
 #include "DesktopSession.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* ScreenSize = "1280x1024x24";
-
-std::string InheritedPath() {
-    const char* Path = std::getenv("PATH");
-    return Path && *Path ? Path : "/usr/local/bin:/usr/bin:/bin";
-}
 
 // The value of "Key:" on a line of xwininfo's report.
 int ReportNumber(const std::string& Report, const std::string& Key) {
@@ -181,53 +168,8 @@ void DesktopSession::TearDown() {
     }
 }
 
-ChildProcess StartXvfb(const std::vector<std::string>& Options, const std::string& LogPath,
-                       std::string& Display) {
-    int Fds[2];
-    if (pipe2(Fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
-    // The server picks a free display itself and tells its number on the descriptor.
-    ChildProcess::Options Start;
-    Start.Argv = {"Xvfb",      "-displayfd", std::to_string(Fds[1]),
-                  "-screen",   "0",          ScreenSize,
-                  "-nolisten", "tcp",        "-noreset"};
-    Start.Argv.insert(Start.Argv.end(), Options.begin(), Options.end());
-    Start.Env = {"PATH=" + InheritedPath()};
-    Start.StderrPath = LogPath;
-    Start.InheritedFd = Fds[1];
-    ChildProcess Server;
-    try {
-        Server = ChildProcess(Start);
-    } catch (...) {
-        close(Fds[0]);
-        close(Fds[1]);
-        throw;
-    }
-    close(Fds[1]);
-
-    std::string Number;
-    const auto Deadline = std::chrono::steady_clock::now() + 15s;
-    while (Number.empty() || Number.back() != '\n') {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Deadline - std::chrono::steady_clock::now());
-        pollfd P{Fds[0], POLLIN, 0};
-        if (Left <= 0ms || poll(&P, 1, static_cast<int>(Left.count())) <= 0)
-            break;
-        char C;
-        if (read(Fds[0], &C, 1) != 1)
-            break;
-        Number += C;
-    }
-    close(Fds[0]);
-    if (Number.empty() || Number.back() != '\n')
-        throw std::runtime_error("Xvfb did not start:\n" + ReadFile(LogPath));
-    Number.pop_back();
-    Display = ":" + Number;
-    return Server;
-}
-
 void DesktopSession::StartXServer() {
-    FXServer = StartXvfb({}, FSession + "/xvfb.log", FDisplay);
+    FXServer = StartXvfb({"-noreset"}, FSession + "/xvfb.log", FDisplay);
 }
 
 void DesktopSession::StartWindowManager() {

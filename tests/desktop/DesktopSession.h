@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,6 @@ inline testing::AssertionResult Contains(const std::string& Text, const std::str
 // Env with each of Vars ("NAME=value") in place of its name's entry, or added.
 std::vector<std::string> WithVariables(std::vector<std::string> Env,
                                        const std::vector<std::string>& Vars);
-
-// An X server (Xvfb) on a free display, with Options on top of the sessions' own; Display
-// is set to its name, such as ":3".
-ChildProcess StartXvfb(const std::vector<std::string>& Options, const std::string& LogPath,
-                       std::string& Display);
 
 class DesktopSession;
 

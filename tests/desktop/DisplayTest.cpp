@@ -222,7 +222,8 @@ TEST_P(RefusingDisplay, SaysWhatTheServerSaidInOneLine) {
     // for the one of its display.
     ASSERT_TRUE(Cookie(Cookies, ":0", '7'));
     std::string Display;
-    ChildProcess Server = StartXvfb({"-auth", Cookies}, (Dir / "xvfb.log").string(), Display);
+    ChildProcess Server =
+        StartXvfb({"-noreset", "-auth", Cookies}, (Dir / "xvfb.log").string(), Display);
     ASSERT_TRUE(Cookie(Cookies, Display, '7'));
     ASSERT_TRUE(Cookie(Mine, Display, '1'));
 

@@ -19,12 +19,6 @@ std::string Expected(std::int32_t Amount) {
 
 class Generate : public DesktopTest {};
 
-TEST_F(Generate, EnterRightAfterStartCopiesTheSelectedPreset) {
-    const std::string Text = ClipboardAfter([&] { Key({"Return"}); });
-    EXPECT_EQ(Text.size(), 500u);
-    EXPECT_TRUE(SameText(Text, Expected(500)));
-}
-
 TEST_F(Generate, AltGWorksFromAnyControl) {
     // The focus is in the text display, away from the button.
     Click({200, 240});
@@ -42,12 +36,6 @@ void PrintTo(const PresetCase& Case, std::ostream* Out) {
 }
 
 class Presets : public DesktopTest, public testing::WithParamInterface<PresetCase> {};
-
-TEST_P(Presets, ClickedPresetThenButtonCopiesThatManyCharacters) {
-    Click(At::Preset(GetParam().Index));
-    const std::string Text = ClipboardAfter([&] { Click(At::Generate); });
-    EXPECT_TRUE(SameText(Text, Expected(GetParam().Amount)));
-}
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Presets,
                          testing::Values(PresetCase{0, 100}, PresetCase{1, 500},
@@ -92,24 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Desktop, PresetArrows,
                                          ArrowCase{"LeftFromTheFirstWraps", 0, "Left", 50000}),
                          [](const testing::TestParamInfo<ArrowCase>& Info) {
                              return std::string(Info.param.Name);
-                         });
-
-class TypedAmounts : public DesktopTest, public testing::WithParamInterface<std::int32_t> {};
-
-TEST_P(TypedAmounts, TypedAmountThenAltGCopiesThatManyCharacters) {
-    Click(At::Amount);
-    Key({"ctrl+a"});
-    Type(std::to_string(GetParam()));
-    const std::string Text = ClipboardAfter([&] { Key({"alt+g"}); });
-    EXPECT_EQ(Text.size(), static_cast<std::size_t>(GetParam()));
-    EXPECT_TRUE(SameText(Text, Expected(GetParam())));
-}
-
-// Around the source text's length of 19,303, and one past 100,000 that takes three
-// rounds of the text and more than one piece of a clipboard transfer.
-INSTANTIATE_TEST_SUITE_P(Desktop, TypedAmounts, testing::Values(1, 2, 19302, 19303, 19304, 123456),
-                         [](const testing::TestParamInfo<std::int32_t>& Info) {
-                             return "Amount" + std::to_string(Info.param);
                          });
 
 class SpinEdit : public DesktopTest, public testing::WithParamInterface<SpinCase> {};

@@ -1,5 +1,5 @@
 #include "DesktopTest.h"
-#include "WindowChecks.h"
+#include "ProgramScenarios.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,37 +7,6 @@
 #include <regex>
 #include <sstream>
 #include <tuple>
-
-namespace {
-
-// Window Id or the frame around it: the one that is a child of the root, as a decimal id.
-std::string TopLevelOf(const DesktopSession& Session, std::string Id) {
-    for (;;) {
-        const std::string Tree = Session.Tool({"xwininfo", "-tree", "-id", Id});
-        const auto At = Tree.find("Parent window id: ");
-        const std::string Parent = std::to_string(std::stoul(Tree.substr(At + 18), nullptr, 16));
-        if (Tree.find("(the root window)", At) < Tree.find('\n', At))
-            return std::to_string(std::stoul(Id, nullptr, 0));
-        Id = Parent;
-    }
-}
-
-// The root's children as the X server stacks them, topmost first, as decimal ids: what is
-// on screen, whatever a window manager's list says (fluxbox's _NET_CLIENT_LIST_STACKING
-// keeps the order of mapping).
-std::vector<std::string> StackingTopFirst(const DesktopSession& Session) {
-    std::vector<std::string> Ids;
-    std::istringstream In(Session.Tool({"xwininfo", "-root", "-children"}));
-    const std::regex Child(R"(^\s+(0x[0-9a-f]+) )");
-    for (std::string Line; std::getline(In, Line);) {
-        std::smatch Match;
-        if (std::regex_search(Line, Match, Child))
-            Ids.push_back(std::to_string(std::stoul(Match[1], nullptr, 16)));
-    }
-    return Ids;
-}
-
-} // namespace
 
 class MainWindow : public DesktopTest {};
 
@@ -47,6 +16,8 @@ struct Session {
     DesktopTest::TWindowManager Manager;
     // The window manager tells the frame only once the window is mapped.
     bool FrameAfterMapping = false;
+    // Its _NET_CLIENT_LIST_STACKING follows the stacking on screen.
+    bool ListFollowsStacking = true;
 };
 
 void PrintTo(const Session& Case, std::ostream* Out) {
@@ -58,11 +29,14 @@ std::string SessionName(const testing::TestParamInfo<Session>& Info) {
 }
 
 const Session Openbox{"Openbox", {{"openbox", "--sm-disable"}, {}, {}}};
-// A frame thicker at the sides and the top than at the bottom.
-const Session IceWM{"IceWM", {{"icewm"}, "icewm/theme", "Theme=\"NanoBlue/default.theme\"\n"}};
+// A frame thicker at the sides and the top than at the bottom; a stacking list that does not
+// follow what is on screen.
+const Session IceWM{
+    "IceWM", {{"icewm"}, "icewm/theme", "Theme=\"NanoBlue/default.theme\"\n"}, false, false};
 // Its styles set a wallpaper with a tool that is not there, which says so in a window of
-// its own.
-const Session Fluxbox{"Fluxbox", {{"fluxbox"}, "~/.fluxbox/overlay", "background: none\n"}, true};
+// its own; its stacking list keeps the order of mapping.
+const Session Fluxbox{
+    "Fluxbox", {{"fluxbox"}, "~/.fluxbox/overlay", "background: none\n"}, true, false};
 const Session NoWindowManager{"NoWindowManager", {}};
 
 // Where the window manager tells its frame, the window with its frame is centred; with
@@ -152,7 +126,7 @@ TEST_P(Centring, ShowsTheWindowCentredWhereItFirstAppears) {
     Place << "(" << Final.X << "," << Final.Y << ")";
     std::vector<std::string> Places;
     ASSERT_TRUE(WaitUntil([&] {
-        Places = PlacesFromMapping(std::stoul(TopLevelOf(*this, Window())));
+        Places = PlacesFromMapping(std::stoul(Scenario::TopLevelOf(*this, Window())));
         return !Places.empty();
     }));
     // Where the frame comes only after mapping, the first place may be another.
@@ -163,26 +137,6 @@ TEST_P(Centring, ShowsTheWindowCentredWhereItFirstAppears) {
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Centring,
                          testing::Values(Openbox, IceWM, Fluxbox, NoWindowManager), SessionName);
-
-TEST_F(MainWindow, CarriesTheProgramsTitle) {
-    EXPECT_EQ(Property("_NET_WM_NAME"), "\"Lorem Filler\"");
-    EXPECT_EQ(Property("WM_NAME"), "\"Lorem Filler\"");
-}
-
-// What a window manager draws in the title bar and the task bar: width, height and
-// pixels of each size, one after the other.
-TEST_F(MainWindow, HandsWindowManagersItsIconAtTheUsualSizes) {
-    EXPECT_EQ(PageIconSizes(IconValues(*this)), (std::vector<unsigned long>{16, 32, 64, 128}));
-}
-
-TEST_F(MainWindow, IsFixedInSize) {
-    const std::string Hints = Property("WM_NORMAL_HINTS");
-    const std::string Size =
-        std::to_string(Layout::ClientWidth) + " by " + std::to_string(Layout::ClientHeight);
-    EXPECT_TRUE(Contains(Hints, "minimum size: " + Size));
-    EXPECT_TRUE(Contains(Hints, "maximum size: " + Size));
-    EXPECT_FALSE(Contains(Property("_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
-}
 
 // A request of another client to change the window's size (wmctrl's -b), and the states it
 // asks for.
@@ -233,123 +187,41 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(Info.param).Name) + "_" + std::get<1>(Info.param).Name;
     });
 
-TEST_F(MainWindow, OffersNeitherMinimizeNorMaximize) {
-    ExpectNeitherMinimizeNorMaximize(*this);
-}
-
 TEST_F(MainWindow, IsANormalWindowListedInTaskBars) {
     EXPECT_EQ(Property("_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
     EXPECT_FALSE(Contains(Property("_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_EQ(Property("WM_TRANSIENT_FOR"), "");
 }
 
-// Staying on top, switched off and on again, under each window manager.
-class StayOnTop : public DesktopTest, public testing::WithParamInterface<Session> {
+// The scenarios of both programs (ProgramScenarios.h), for the Linux program.
+const ProgramTraits LinuxTraits{{16, 32, 64, 128}};
+
+class LinuxProgram : public DesktopTest, public testing::WithParamInterface<ProgramScenario> {};
+
+TEST_P(LinuxProgram, Scenario) {
+    GetParam().Run(*this, LinuxTraits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, LinuxProgram, testing::ValuesIn(MainWindowScenarios),
+                         ScenarioName);
+
+// Staying on top under each window manager.
+class StayOnTop : public DesktopTest,
+                  public testing::WithParamInterface<std::tuple<Session, ProgramScenario>> {
 protected:
-    TWindowManager WindowManager() const override { return GetParam().Manager; }
-    std::string State() const { return Property("_NET_WM_STATE"); }
-    bool Above() const { return State().find("_NET_WM_STATE_ABOVE") != std::string::npos; }
-
-    // Starts another program's window over the lower part of ours; returns its id.
-    std::string StartOtherWindow() {
-        ChildProcess::Options Start;
-        Start.Argv = {"xmessage", "-geometry",   "+500+500",
-                      "-name",    "lorem-other", "Another window"};
-        Start.Env = ToolEnv();
-        OtherProgram = ChildProcess(Start);
-        std::string Id;
-        WaitUntil([&] {
-            const RunResult Found = RunTool(
-                {"xdotool", "search", "--onlyvisible", "--classname", "lorem-other"}, ToolEnv());
-            Id = Found.Out.substr(0, Found.Out.find('\n'));
-            return !Id.empty();
-        });
-        if (Id.empty())
-            throw std::runtime_error("xmessage showed no window");
-        return Id;
-    }
-    // True when window A, with its frame, lies above window B with its frame.
-    bool StackedAbove(const std::string& A, const std::string& B) const {
-        const auto Order = StackingTopFirst(*this);
-        const auto PosA = std::find(Order.begin(), Order.end(), TopLevelOf(*this, A));
-        const auto PosB = std::find(Order.begin(), Order.end(), TopLevelOf(*this, B));
-        return PosA != Order.end() && PosB != Order.end() && PosA < PosB;
-    }
-
-    ChildProcess OtherProgram;
+    TWindowManager WindowManager() const override { return std::get<0>(GetParam()).Manager; }
 };
 
-TEST_P(StayOnTop, IsOnAtStart) {
-    EXPECT_TRUE(Contains(State(), "_NET_WM_STATE_ABOVE"));
-}
-
-TEST_P(StayOnTop, SwitchingChangesOnlyTheStacking) {
-    const std::string Id = Window();
-    const Rect Before = ClientRect();
-
-    WindowWatch Watch(*this, Id);
-
-    Click(At::AllwaysOnTop);
-    ASSERT_TRUE(WaitUntil([&] { return !Above(); })) << State();
-    Snapshot("switched-off");
-    EXPECT_EQ(ClientRect(), Before);
-    EXPECT_TRUE(Viewable());
-
-    Click(At::AllwaysOnTop);
-    ASSERT_TRUE(WaitUntil([&] { return Above(); })) << State();
-    EXPECT_EQ(ClientRect(), Before);
-    EXPECT_TRUE(Viewable());
-
-    const auto Windows = VisibleProgramWindows();
-    EXPECT_EQ(Windows, std::vector<std::string>{Id});
-    Watch.Stop();
-    for (const char* Event : {"UnmapNotify", "DestroyNotify", "ReparentNotify", "MapNotify"})
-        EXPECT_FALSE(Watch.Saw(Event)) << Event << " while switching";
-}
-
-TEST_P(StayOnTop, OtherWindowsCoverTheProgramOnlyWhenSwitchedOff) {
-    const std::string Program = Window();
-    const std::string Other = StartOtherWindow();
-    Snapshot("other-window");
-    EXPECT_TRUE(StackedAbove(Program, Other));
-
-    Click(At::AllwaysOnTop);
-    ASSERT_TRUE(WaitUntil([&] { return !Above(); }));
-    Tool({"xdotool", "windowactivate", "--sync", Other});
-    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Other, Program); }));
-    Snapshot("covered");
-
-    Click(At::AllwaysOnTop);
-    ASSERT_TRUE(WaitUntil([&] { return Above(); }));
-    Tool({"xdotool", "windowactivate", "--sync", Other});
-    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(Program, Other); }));
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktop, StayOnTop, testing::Values(Openbox, IceWM, Fluxbox), SessionName);
-
-// How the program is ended, and that it ends well each way.
-struct Ending {
-    const char* Name;
-    void (*Do)(DesktopTest&);
-};
-
-void PrintTo(const Ending& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
-
-class Closing : public DesktopTest, public testing::WithParamInterface<Ending> {};
-
-TEST_P(Closing, EndsTheProcessWithStatusZero) {
-    GetParam().Do(*this);
-    const auto Status = Program().WaitFor(10s);
-    ASSERT_TRUE(Status.has_value()) << "still running";
-    EXPECT_EQ(*Status, 0);
+TEST_P(StayOnTop, Scenario) {
+    ProgramTraits Traits = LinuxTraits;
+    Traits.ListFollowsStacking = std::get<0>(GetParam()).ListFollowsStacking;
+    std::get<1>(GetParam()).Run(*this, Traits);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Desktop, Closing,
-    testing::Values(Ending{"ExitButton", [](DesktopTest& T) { T.Click(At::Exit); }},
-                    Ending{"AltE", [](DesktopTest& T) { T.Key({"alt+e"}); }},
-                    Ending{"AltF4", [](DesktopTest& T) { T.Key({"alt+F4"}); }},
-                    Ending{"CloseBox", [](DesktopTest& T) { T.ClickCloseBox(); }}),
-    [](const testing::TestParamInfo<Ending>& Info) { return std::string(Info.param.Name); });
+    Desktop, StayOnTop,
+    testing::Combine(testing::Values(Openbox, IceWM, Fluxbox),
+                     testing::ValuesIn(StackingScenarios)),
+    [](const testing::TestParamInfo<std::tuple<Session, ProgramScenario>>& Info) {
+        return std::string(std::get<0>(Info.param).Name) + "_" + std::get<1>(Info.param).Name;
+    });

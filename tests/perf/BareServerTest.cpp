@@ -15,7 +15,7 @@ TEST(BareXServer, TheWindowComesUpAtEveryStart) {
     TProgramOnX Session;
     ASSERT_TRUE(Session.StartServer());
     for (int Start = 1; Start <= 40; ++Start) {
-        TProcess Program({LOREM_PROGRAM}, Environment(Session.Display()));
+        ChildProcess Program = StartOn(Session.Display(), {LOREM_PROGRAM});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(Program.Running()) << "start " << Start;
         const auto Found = Shell("xdotool search --name '^Lorem Filler$'");

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <ostream>
@@ -134,13 +135,25 @@ TEST_F(HostileClipboardTest, ADestroyedRequestorEndsItsTransfer) {
     EXPECT_TRUE(Whole(Texts->front()));
 }
 
-// A reader that stops taking pieces for longer than a few seconds loses its transfer.
-TEST_F(HostileClipboardTest, AStalledTransferEnds) {
+// The program of these cases waits one second for a reader, as the environment tells it, where
+// it waits five on a user's desktop.
+class StalledReaderTest : public HostileClipboardTest {
+protected:
+    static void SetUpTestSuite() {
+        setenv("LOREM_FILLER_SELECTION_PATIENCE_MS", "1000", 1);
+        HostileClipboardTest::SetUpTestSuite();
+        unsetenv("LOREM_FILLER_SELECTION_PATIENCE_MS");
+    }
+};
+
+// A reader that stops taking pieces for longer than the program's patience loses its transfer.
+TEST_F(StalledReaderTest, AStalledTransferEnds) {
     TXClient Reader(Session.Display());
     const xcb_window_t Window = Reader.Reader();
     StartTransfer(Reader, Window, "UTF8_STRING", Reader.ReaderProperty());
     TakePieces(Reader, Window, Reader.ReaderProperty(), 1);
-    std::this_thread::sleep_for(std::chrono::seconds(7));
+    // Two seconds past the patience, as a reader that stalled for good.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     Reader.Delete(Window, Reader.ReaderProperty());
     RoundTrip(Reader);
     EXPECT_EQ(Reader.Read(Window, Reader.ReaderProperty()).Type, xcb_atom_t(XCB_NONE));

@@ -4,13 +4,9 @@
 #include "SameText.h"
 #include "SourceText.h"
 #include "XClient.h"
+#include "XServer.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -27,47 +24,18 @@
 
 extern char** environ;
 
-TProcess::TProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
-                   int KeepFd) {
-    std::vector<char*> Argv, Envp;
-    for (const std::string& A : Args)
-        Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    for (const std::string& E : Env)
-        Envp.push_back(const_cast<char*>(E.c_str()));
-    Envp.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    if (KeepFd >= 0) // a descriptor without close-on-exec is inherited as it is
-        fcntl(KeepFd, F_SETFD, 0);
-    if (posix_spawnp(&FPid, Argv[0], &Actions, nullptr, Argv.data(), Envp.data()) != 0)
-        FPid = -1;
-    posix_spawn_file_actions_destroy(&Actions);
-}
-
-TProcess::~TProcess() {
-    if (FPid > 0) {
-        kill(FPid, SIGTERM);
-        waitpid(FPid, nullptr, 0);
-    }
-}
-
-bool TProcess::Running() {
-    if (FPid > 0 && waitpid(FPid, nullptr, WNOHANG) == FPid)
-        FPid = -1; // reaped: the number may soon be another process's
-    return FPid > 0;
-}
-
-std::vector<std::string> Environment(const std::string& Display) {
-    std::vector<std::string> Env;
+ChildProcess StartOn(const std::string& Display, const std::vector<std::string>& Argv) {
+    ChildProcess::Options Start;
+    Start.Argv = Argv;
     for (char** E = environ; *E; ++E) {
         const std::string Var = *E;
         if (Var.rfind("DISPLAY=", 0) != 0 && Var.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
             Var.rfind("WAYLAND_DISPLAY=", 0) != 0)
-            Env.push_back(Var);
+            Start.Env.push_back(Var);
     }
-    Env.push_back("DISPLAY=" + Display);
-    return Env;
+    Start.Env.push_back("DISPLAY=" + Display);
+    Start.StdoutPath = Start.StderrPath = "/dev/stderr";
+    return ChildProcess(Start);
 }
 
 std::optional<std::string> Shell(const std::string& Command) {
@@ -163,42 +131,26 @@ std::size_t TMemoryProbe::Descriptors() const {
     return Count;
 }
 
-// Xvfb picks a free display itself, but two servers starting at once can both pick the
-// same one, and then one of them gives up: that one is started again.
 std::string TProgramOnX::Start() {
-    for (int Attempt = 0; Attempt < 3; ++Attempt)
-        if (StartServer())
-            return StartProgram();
-    return "Xvfb did not start";
+    return StartServer() ? StartProgram() : "Xvfb did not start";
 }
 
 bool TProgramOnX::StartServer() {
-    int Fds[2];
-    if (pipe2(Fds, O_CLOEXEC) != 0)
-        return false;
-    FServer = std::make_unique<TProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(Fds[1]), "-screen", "0",
-                                 "1280x1024x24", "-nolisten", "tcp"},
-        Environment(""), Fds[1]);
-    close(Fds[1]);
-    std::string Number;
-    pollfd Fd{Fds[0], POLLIN, 0};
-    char C;
-    while (poll(&Fd, 1, 20000) > 0 && read(Fds[0], &C, 1) == 1 && C != '\n')
-        Number += C;
-    close(Fds[0]);
-    if (FServer->Pid() < 0 || Number.empty()) {
-        FServer.reset();
+    FServerLog = (std::filesystem::temp_directory_path() /
+                  ("lorem-xvfb-" + std::to_string(getpid()) + ".log"))
+                     .string();
+    try {
+        FServer = StartXvfb({}, FServerLog, FDisplay);
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s\n", E.what());
         return false;
     }
-    FDisplay = ":" + Number;
     setenv("DISPLAY", FDisplay.c_str(), 1);
     return true;
 }
 
 std::string TProgramOnX::StartProgram() {
-    FProgram =
-        std::make_unique<TProcess>(std::vector<std::string>{LOREM_PROGRAM}, Environment(FDisplay));
+    FProgram = StartOn(FDisplay, {LOREM_PROGRAM});
     const auto Window = Shell("timeout 30 xdotool search --sync --name '^Lorem Filler$'");
     if (!Window || Window->empty())
         return "the window did not appear";
@@ -233,14 +185,16 @@ double TProgramOnX::TimeExit() {
     const auto Start = std::chrono::steady_clock::now();
     if (!Shell("xdotool click 1"))
         return -1;
-    while (FProgram->Running())
+    while (FProgram.Running())
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
 void TProgramOnX::Stop() {
-    FProgram.reset();
-    FServer.reset();
+    FProgram.Stop();
+    FServer.Stop();
+    if (!FServerLog.empty())
+        std::remove(FServerLog.c_str());
 }
 
 std::pair<int, int> TProgramOnX::Origin() const {

@@ -3,6 +3,7 @@
 // The built program on an X server of its own (no window manager), with a text generated the way
 // a user does it: type the amount into its box, click Generate.
 
+#include "ChildProcess.h"
 #include "String.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +22,9 @@
 // the largest text it sends in one property.
 constexpr std::size_t PieceSize = std::size_t(1) << 20;
 
-// A child process, stopped and reaped when this goes.
-class TProcess {
-public:
-    TProcess(const std::vector<std::string>& Args, const std::vector<std::string>& Env,
-             int KeepFd = -1);
-    ~TProcess();
-    TProcess(const TProcess&) = delete;
-    TProcess& operator=(const TProcess&) = delete;
-    pid_t Pid() const { return FPid; }
-    bool Running();
-
-private:
-    pid_t FPid = -1;
-};
-
-// This process's environment for a program on Display.
-std::vector<std::string> Environment(const std::string& Display);
+// Starts Argv on Display with this process's environment otherwise, its output on this
+// process's standard error.
+ChildProcess StartOn(const std::string& Display, const std::vector<std::string>& Argv);
 
 // Runs a shell command on the test's display; its standard output, or nothing if it failed.
 std::optional<std::string> Shell(const std::string& Command);
@@ -71,12 +58,12 @@ public:
     // the program's process has ended, or a negative number if it could not be clicked.
     double TimeExit();
     // Ends the program (SIGTERM, as a session's end would) and leaves the server running.
-    void StopProgram() { FProgram.reset(); }
+    void StopProgram() { FProgram.Stop(); }
     void Stop();
 
     const std::string& Display() const { return FDisplay; }
-    pid_t Pid() const { return FProgram ? FProgram->Pid() : -1; }
-    bool Running() const { return FProgram && FProgram->Running(); }
+    pid_t Pid() const { return FProgram.Pid(); }
+    bool Running() { return FProgram.Running(); }
     // The program's window, as an X id in decimal.
     const std::string& Window() const { return FWindow; }
     TMemoryProbe Memory() const { return {Pid()}; }
@@ -91,8 +78,8 @@ public:
     double PeakOfGenerate = 0;
 
 private:
-    std::unique_ptr<TProcess> FServer, FProgram;
-    std::string FDisplay, FWindow;
+    ChildProcess FServer, FProgram;
+    std::string FDisplay, FWindow, FServerLog;
 };
 
 // One X server and one program for the tests of a process, with 10^8 characters generated once.

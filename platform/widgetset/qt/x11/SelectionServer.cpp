@@ -8,8 +8,15 @@
 
 namespace {
 
-// A reader that takes no piece for this long has given up.
-constexpr auto Patience = std::chrono::seconds(5);
+// A reader that takes no piece for this long has given up: 5 s, or what the environment's
+// LOREM_FILLER_SELECTION_PATIENCE_MS says (milliseconds, up to ten minutes; tests shorten it).
+const auto Patience = [] {
+    const char* Value = std::getenv("LOREM_FILLER_SELECTION_PATIENCE_MS");
+    char* End = nullptr;
+    const long Ms = Value ? std::strtol(Value, &End, 10) : 0;
+    return std::chrono::milliseconds(Value && *Value && !*End && Ms > 0 && Ms <= 600000 ? Ms
+                                                                                        : 5000);
+}();
 // What one client, and all of them together, may hold open at a time: every transfer keeps a
 // piece in the X server until its reader takes it.
 constexpr std::ptrdiff_t MaxTransfersPerClient = 8;
