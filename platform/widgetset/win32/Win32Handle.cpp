@@ -113,11 +113,11 @@ const TWin32Control* TWin32Control::Top() const {
     return Control;
 }
 
-bool TWin32Control::ShownUnder(const TWin32Control* Top) const {
-    for (const TWin32Control* Control = this; Control != Top; Control = Control->FParent)
-        if (!Control || !Control->FVisible)
-            return false;
-    return true;
+bool TWin32Control::Under(const TWin32Control* Top) const {
+    for (const TWin32Control* Control = this; Control; Control = Control->FParent)
+        if (Control == Top)
+            return true;
+    return false;
 }
 
 bool TWin32Control::OnScreen() const {
@@ -125,10 +125,10 @@ bool TWin32Control::OnScreen() const {
     return Control->FWindow && IsWindowVisible(Control->FWindow);
 }
 
-void TWin32Control::RealizeShownIn(const TWin32Control* Top) {
+void TWin32Control::RealizeIn(const TWin32Control* Top) {
     std::vector<TWin32Control*> Pending;
     for (TWin32Control* Control : Controls())
-        if (!Control->FMade && Control->ShownUnder(Top))
+        if (!Control->FMade && Control->Under(Top))
             Pending.push_back(Control);
     // The last placed first: each window then goes right where the system puts it, below
     // its siblings made before it.
@@ -274,8 +274,8 @@ void TWin32Control::PlaceIn(TWSControl* Parent) {
     // A control placed later lies above the ones before it.
     SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RefreshFont();
-    if (FVisible && OnScreen())
-        RealizeShownIn(Top());
+    if (OnScreen())
+        RealizeIn(Top());
 }
 
 HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
@@ -319,9 +319,6 @@ void TWin32Control::Rescale() {
 
 void TWin32Control::Show(bool Value) {
     FVisible = Value;
-    // What is seen with it is made first, so that it shows all at once.
-    if (Value && FParent && OnScreen())
-        RealizeShownIn(Top());
     if (!FWindow)
         return;
     if (!Value) {

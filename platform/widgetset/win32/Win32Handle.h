@@ -14,7 +14,7 @@
 // inside it that make it up. The outer window of most controls is made in its parent, in its
 // place and with what it was told before (bounds, caption, visibility, enabled state): when the
 // control gets its parent if its window is on the screen, else when that window is first shown
-// (the controls shown in it, all at once), or earlier when it is needed. Under Wine every window
+// (all the controls in it at once), or earlier when it is needed. Under Wine every window
 // made elsewhere and moved there costs a reparenting and the moves that follow it, and every
 // change to a window already made costs a round to the server. Every window of it is subclassed, so
 // that its messages reach HandleMessage (and then the window's own procedure, CallPrevious); the
@@ -90,9 +90,9 @@ protected:
     void UseFont(const TFont& Value);
     void UseColor(TColor Value);
 
-    // Makes the windows of the controls in Top (a top-level control) that are shown there and
-    // not made yet, each in its place among its siblings.
-    static void RealizeShownIn(const TWin32Control* Top);
+    // Makes the windows of the controls in Top (a top-level control) that are not made yet,
+    // each in its place among its siblings.
+    static void RealizeIn(const TWin32Control* Top);
     // The control at the top of the chain of parents (the form it is on, if any).
     const TWin32Control* Top() const;
 
@@ -141,8 +141,8 @@ private:
     // Moves a newly made outer window to its place among its siblings: under the one placed
     // right after it, or on top.
     void TakeStackingPlace();
-    // Whether the control is seen once Top is: it and every control between them are shown.
-    bool ShownUnder(const TWin32Control* Top) const;
+    // Whether the control is Top or lies in it.
+    bool Under(const TWin32Control* Top) const;
     // Whether the control's top-level window is on the screen.
     bool OnScreen() const;
 
