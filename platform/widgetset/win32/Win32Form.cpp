@@ -115,7 +115,10 @@ void TWin32Form::SetStayOnTop(bool Value) {
 }
 
 void TWin32Form::Show(bool Centred) {
-    // Until it is first shown, the window takes its size, frame and stacking in one go here.
+    // The controls on it are made now, in their places and as visible as they are to be: none
+    // is moved or shown one by one after it is made. Until it is first shown, the window takes its
+    // size, frame and stacking in one go here.
+    RealizeIn(this);
     if (!FPlaced)
         ApplySize(Centred);
     else if (Centred)

@@ -15,6 +15,12 @@ std::vector<TWin32Control*>& Controls() {
     return Win32WidgetSet().Controls();
 }
 
+// When a control is placed: each placing is later than the ones before.
+unsigned NextPlaceOrder() {
+    static unsigned Order = 0;
+    return ++Order;
+}
+
 // Ids of child windows: unique, so that notifications can be told apart.
 UINT_PTR NextId() {
     static UINT_PTR Id = 100;
@@ -78,11 +84,59 @@ HWND TWin32Control::Realize() {
     FMade = true;
     SubclassWindow(FWindow, this, true);
     if (FParent)
-        SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        TakeStackingPlace();
     ApplyFont(EffectiveFont());
     if (FColor != clDefault)
         ApplyColor(FColor);
     return FWindow;
+}
+
+void TWin32Control::TakeStackingPlace() {
+    // The system puts a new child window below its siblings.
+    const TWin32Control* Above = nullptr;
+    for (const TWin32Control* Sibling : Controls())
+        if (Sibling != this && Sibling->FParent == FParent && Sibling->FWindow &&
+            Sibling->FPlaceOrder > FPlaceOrder &&
+            (!Above || Sibling->FPlaceOrder < Above->FPlaceOrder))
+            Above = Sibling;
+    if (Above ? GetWindow(Above->FWindow, GW_HWNDNEXT) == FWindow
+              : !GetWindow(FWindow, GW_HWNDPREV))
+        return;
+    SetWindowPos(FWindow, Above ? Above->FWindow : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+const TWin32Control* TWin32Control::Top() const {
+    const TWin32Control* Control = this;
+    while (Control->FParent)
+        Control = Control->FParent;
+    return Control;
+}
+
+bool TWin32Control::Under(const TWin32Control* Top) const {
+    for (const TWin32Control* Control = this; Control; Control = Control->FParent)
+        if (Control == Top)
+            return true;
+    return false;
+}
+
+bool TWin32Control::OnScreen() const {
+    const TWin32Control* Control = Top();
+    return Control->FWindow && IsWindowVisible(Control->FWindow);
+}
+
+void TWin32Control::RealizeIn(const TWin32Control* Top) {
+    std::vector<TWin32Control*> Pending;
+    for (TWin32Control* Control : Controls())
+        if (!Control->FMade && Control->Under(Top))
+            Pending.push_back(Control);
+    // The last placed first: each window then goes right where the system puts it, below
+    // its siblings made before it.
+    std::sort(Pending.begin(), Pending.end(), [](const TWin32Control* A, const TWin32Control* B) {
+        return A->FPlaceOrder > B->FPlaceOrder;
+    });
+    for (TWin32Control* Control : Pending)
+        Control->Realize();
 }
 
 TWin32Control::~TWin32Control() {
@@ -206,9 +260,12 @@ TColor TWin32Control::EffectiveColor() const {
 
 void TWin32Control::PlaceIn(TWSControl* Parent) {
     FParent = dynamic_cast<TWin32Control*>(Parent);
+    FPlaceOrder = NextPlaceOrder();
     if (!FMade) {
-        // Made in its place, above the controls placed before it.
-        Realize();
+        // Made in its place, above the controls placed before it; on a window not yet shown,
+        // when that window is (with the bounds, caption and visibility it has then).
+        if (!FParent || OnScreen())
+            Realize();
         return;
     }
     if (!FWindow)
@@ -217,6 +274,8 @@ void TWin32Control::PlaceIn(TWSControl* Parent) {
     // A control placed later lies above the ones before it.
     SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RefreshFont();
+    if (OnScreen())
+        RealizeIn(Top());
 }
 
 HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {

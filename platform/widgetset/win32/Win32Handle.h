@@ -11,12 +11,14 @@
 #include <vector>
 
 // One control of the widget set: its outer window (which the parent holds), and any windows
-// inside it that make it up. The outer window of most controls is made when the control gets
-// its parent, in its place and with what it was told before (bounds, caption, visibility,
-// enabled state), or earlier when it is needed: under Wine every window made elsewhere and moved
-// there costs a reparenting and the moves that follow it. Every window of it is subclassed, so that
-// its messages reach HandleMessage (and then the window's own procedure, CallPrevious); the handle
-// is found again from its outer window.
+// inside it that make it up. The outer window of most controls is made in its parent, in its
+// place and with what it was told before (bounds, caption, visibility, enabled state): when the
+// control gets its parent if its window is on the screen, else when that window is first shown
+// (all the controls in it at once), or earlier when it is needed. Under Wine every window
+// made elsewhere and moved there costs a reparenting and the moves that follow it, and every
+// change to a window already made costs a round to the server. Every window of it is subclassed, so
+// that its messages reach HandleMessage (and then the window's own procedure, CallPrevious); the
+// handle is found again from its outer window.
 class TWin32Control {
 public:
     virtual ~TWin32Control();
@@ -54,7 +56,7 @@ protected:
     // Takes Window (a window of its own making), subclasses it and counts it among the controls.
     TWin32Control(TWSControlEvents& Events, HWND Window);
     // A control whose outer window, a child window of Class, is made when it is first needed
-    // (Realize): when the control gets its parent at the latest.
+    // (Realize): when it is first seen on the screen at the latest.
     TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWORD Style, DWORD ExStyle = 0);
 
     // Makes the outer window if it has not been made yet; returns it (null once destroyed).
@@ -87,6 +89,12 @@ protected:
     void UseCaption(const String& Value);
     void UseFont(const TFont& Value);
     void UseColor(TColor Value);
+
+    // Makes the windows of the controls in Top (a top-level control) that are not made yet,
+    // each in its place among its siblings.
+    static void RealizeIn(const TWin32Control* Top);
+    // The control at the top of the chain of parents (the form it is on, if any).
+    const TWin32Control* Top() const;
 
     // The layout's bounds in pixels at the current pixels per inch.
     static RECT ToPixels(const TRect& Bounds);
@@ -130,6 +138,13 @@ public:
 
 private:
     void RefreshFont();
+    // Moves a newly made outer window to its place among its siblings: under the one placed
+    // right after it, or on top.
+    void TakeStackingPlace();
+    // Whether the control is Top or lies in it.
+    bool Under(const TWin32Control* Top) const;
+    // Whether the control's top-level window is on the screen.
+    bool OnScreen() const;
 
     TWin32Control* FParent = nullptr;
     // What the outer window is made of, until it is made.
@@ -137,6 +152,8 @@ private:
     DWORD FStyle = 0;
     DWORD FExStyle = 0;
     bool FMade = false;
+    // When the control was placed in its parent: later ones lie above earlier ones.
+    unsigned FPlaceOrder = 0;
     bool FVisible = false;
     bool FEnabled = true;
     TRect FBounds;

@@ -29,8 +29,17 @@ bool TWin32Button::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT&
 TWin32CheckBox::TWin32CheckBox(TWSControlEvents& Events)
     : TWin32Handle(Events, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP) {}
 
+HWND TWin32CheckBox::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
+    HWND Window = TWin32Control::MakeOuterWindow(Parent, Style, ExStyle, Pixels);
+    if (FChecked)
+        SendMessageW(Window, BM_SETCHECK, BST_CHECKED, 0);
+    return Window;
+}
+
 void TWin32CheckBox::SetChecked(bool Value) {
-    SendMessageW(Realize(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+    // Until the window is made, it is made so.
+    if (Made())
+        SendMessageW(FWindow, BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
     if (Value == FChecked)
         return;
     FChecked = Value;
@@ -38,7 +47,10 @@ void TWin32CheckBox::SetChecked(bool Value) {
 }
 
 void TWin32CheckBox::SetAlignment(TLeftRight Value) {
-    Realize();
+    if (!Made()) {
+        StyleToMake(BS_LEFTTEXT, Value == taLeftJustify);
+        return;
+    }
     const auto Style = DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE));
     SetWindowLongPtrW(
         FWindow, GWL_STYLE,

@@ -35,6 +35,9 @@ public:
 
     bool Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
 
+protected:
+    HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) override;
+
 private:
     bool FChecked = false;
 };
