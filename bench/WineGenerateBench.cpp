@@ -90,16 +90,10 @@ void BM_WineGenerateFromOutside(benchmark::State& State, const TWindowsBuild& Of
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::vector<const TWindowsBuild*> Present;
-    for (const TWindowsBuild& Of : WindowsBuilds()) {
-        if (fs::exists(Of.File("bench/win32/program_with_fresh_write.exe")))
-            Present.push_back(&Of);
-        else
-            std::fprintf(stderr,
-                         "wine_generate_bench: no %s build at %s; build it with: cmake --preset "
-                         "%s -DLOREM_BUILD_BENCH=ON && cmake --build --preset %s\n",
-                         Of.Name, Of.Tree.c_str(), Of.Preset, Of.Preset);
-    }
+    const std::vector<const TWindowsBuild*> Present =
+        PresentBuilds("wine_generate_bench", [](const TWindowsBuild& Of) {
+            return fs::exists(Of.File("bench/win32/program_with_fresh_write.exe"));
+        });
     if (Present.empty())
         return 1;
     try {

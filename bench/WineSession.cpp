@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -147,4 +148,19 @@ bool TWineProgram::SetAmount(std::int32_t Amount) {
            FSession.Tool({"xdotool", "mousemove", "--window", FWindow,
                           std::to_string(Generate.CentreX()), std::to_string(Generate.CentreY()),
                           "sleep", "0.3"});
+}
+
+std::vector<const TWindowsBuild*>
+PresentBuilds(const char* Bench, const std::function<bool(const TWindowsBuild&)>& Has) {
+    std::vector<const TWindowsBuild*> Present;
+    for (const TWindowsBuild& Of : WindowsBuilds()) {
+        if (Has(Of))
+            Present.push_back(&Of);
+        else
+            std::fprintf(stderr,
+                         "%s: no %s build at %s; build it with: cmake --preset %s "
+                         "-DLOREM_BUILD_BENCH=ON && cmake --build --preset %s\n",
+                         Bench, Of.Name, Of.Tree.c_str(), Of.Preset, Of.Preset);
+    }
+    return Present;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct TWindowsBuild {
 
 // The 32-bit build (LOREM_WINDOWS_BUILD) and the 64-bit one (LOREM_WINDOWS64_BUILD).
 const std::vector<TWindowsBuild>& WindowsBuilds();
+// The builds that have what Has looks for; Bench names the benchmark in the line that says how to
+// make a build that does not.
+std::vector<const TWindowsBuild*>
+PresentBuilds(const char* Bench, const std::function<bool(const TWindowsBuild&)>& Has);
 
 class TWineSession {
 public:

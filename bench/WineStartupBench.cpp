@@ -38,16 +38,10 @@ void BM_WineStartToMapped(benchmark::State& State, const TWindowsBuild& Of) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::vector<const TWindowsBuild*> Present;
-    for (const TWindowsBuild& Of : WindowsBuilds()) {
-        if (fs::exists(Of.Program) && fs::exists(Of.BareWindow))
-            Present.push_back(&Of);
-        else
-            std::fprintf(stderr,
-                         "wine_startup_bench: no %s build at %s; build it with: cmake --preset "
-                         "%s -DLOREM_BUILD_BENCH=ON && cmake --build --preset %s\n",
-                         Of.Name, Of.Program.c_str(), Of.Preset, Of.Preset);
-    }
+    const std::vector<const TWindowsBuild*> Present =
+        PresentBuilds("wine_startup_bench", [](const TWindowsBuild& Of) {
+            return fs::exists(Of.Program) && fs::exists(Of.BareWindow);
+        });
     if (Present.empty())
         return 1;
     try {
