@@ -97,8 +97,8 @@ TEST_F(WineRunAlone, LeavesTheTextOnTheClipboardAfterExit) {
 }
 
 // An amount the program cannot put on the clipboard: the 64-bit program's largest is too large
-// for Wine's clipboard (Wine used to end the program with "partial write" as the text was
-// rendered), so the text is shown and the copy step fails with the error box; the 32-bit
+// for Wine's clipboard (Wine would end the program with "partial write" while rendering it),
+// so the text is shown and the copy step fails with the error box; the 32-bit
 // program has no room for it at all ("Out of memory."), and shows nothing. Either way the
 // clipboard keeps another client's text, which readers still get after Exit, which ends the
 // program with status 0.
