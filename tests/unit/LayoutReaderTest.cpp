@@ -1,3 +1,4 @@
+#include "EmbeddedLayouts.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "RecordingWidgetSet.h"
@@ -5,7 +6,9 @@
 #include "StdCtrls.h"
 
 #include <gtest/gtest.h>
+#include <list>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace {
@@ -140,15 +143,86 @@ TEST(LayoutLoaderTest, SetsPropertiesInTheOrderTheClassDeclares) {
     EXPECT_EQ(Form.edtNumber->Value(), 20);
 }
 
+// The faults are one change each (a JSON Patch) to the good layout, registered under their
+// names beside the embedded layouts.
 struct BadLayout {
     const char* Name;
+    const char* Change;  // a JSON Patch of the good layout, or the layout's whole text
     const char* Message; // part of the error's message
 };
 
-class LayoutLoaderErrors : public testing::TestWithParam<BadLayout> {};
+const BadLayout BadLayouts[] = {
+    {"unknown_class",
+     R"([{"op": "replace", "path": "/components/1/class", "value": "TFancyButton"}])",
+     "btnGo: unknown class \"TFancyButton\""},
+    {"unknown_property",
+     R"([{"op": "add", "path": "/components/1/properties/Glyph", "value": "x.bmp"}])",
+     "btnGo.Glyph: unknown property"},
+    {"unknown_handler",
+     R"([{"op": "replace", "path": "/components/1/events/OnClick", "value": "GoClick"}])",
+     "btnGo.OnClick: unknown handler \"GoClick\""},
+    {"unknown_event",
+     R"([{"op": "add", "path": "/components/1/events/OnHover", "value": "BoxClick"}])",
+     "btnGo.OnHover: unknown event"},
+    {"unknown_component",
+     R"([{"op": "add", "path": "/components/-", "value": {"name": "lblExtra", "class": "TLabel", "parent": "frmTest", "bounds": [0, 60, 50, 13]}}])",
+     "lblExtra: the form has no field of this name"},
+    {"missing_component", R"([{"op": "remove", "path": "/components/1"}])",
+     "no component for the field \"btnGo\""},
+    {"wrong_class",
+     R"([{"op": "replace", "path": "/components/1/class", "value": "TLabel"}, {"op": "replace", "path": "/components/1/events", "value": {}}])",
+     "Component 'btnGo' has the wrong class"},
+    {"unknown_parent",
+     R"([{"op": "replace", "path": "/components/1/parent", "value": "pnlNowhere"}])",
+     "btnGo: unknown parent \"pnlNowhere\""},
+    {"bad_value",
+     R"([{"op": "replace", "path": "/components/0/properties/Align", "value": "alMiddle"}])",
+     "pnlBox.Align: unknown value \"alMiddle\""},
+    {"bad_type", R"([{"op": "replace", "path": "/components/1/properties/Caption", "value": 12}])",
+     "btnGo.Caption: a text is expected"},
+    {"unknown_entry",
+     R"([{"op": "move", "from": "/components/1/events", "path": "/components/1/event"}])",
+     "btnGo.event: unknown entry"},
+    {"properties_list",
+     R"([{"op": "replace", "path": "/components/1/properties", "value": [{"Caption": "&Go"}]}])",
+     "btnGo.properties: an object is expected"},
+    {"form_properties_list",
+     R"([{"op": "replace", "path": "/properties", "value": [{"ClientWidth": 200}, {"ClientHeight": 100}]}])",
+     "frmTest.properties: an object is expected"},
+    {"other_form", R"([{"op": "replace", "path": "/class", "value": "TOtherForm"}])",
+     "frmTest: a layout of \"TOtherForm\", not of \"TTestForm\""},
+    {"duplicate_name", R"([{"op": "copy", "from": "/components/1", "path": "/components/-"}])",
+     "btnGo: a second component of this name"},
+    {"bad_bounds", R"([{"op": "replace", "path": "/components/1/bounds/0", "value": "5"}])",
+     "btnGo: bounds must be [left, top, width, height]"},
+    {"malformed", R"({"class": "TTestForm", "components": [)", "not a layout"},
+    {"absent", nullptr, "the layout is missing"},
+};
+
+// Registers the bad layouts once, beside the embedded ones; their texts stay for the
+// program's life.
+class LayoutLoaderErrors : public testing::TestWithParam<BadLayout> {
+protected:
+    static void SetUpTestSuite() {
+        static std::list<std::string> Texts;
+        static std::list<TEmbeddedLayout> Registered;
+        if (!Registered.empty())
+            return;
+        const nlohmann::json Good = nlohmann::json::parse(*EmbeddedLayout("good"));
+        for (const BadLayout& Bad : BadLayouts) {
+            if (!Bad.Change)
+                continue;
+            const std::string_view Change = Bad.Change;
+            Texts.push_back(Change.starts_with("[")
+                                ? Good.patch(nlohmann::json::parse(Change)).dump(1)
+                                : std::string(Change));
+            Registered.emplace_back(Bad.Name, Texts.back());
+        }
+    }
+};
 
 TEST_P(LayoutLoaderErrors, AreClearAtStartUp) {
-    const auto [Name, Message] = GetParam();
+    const auto [Name, Change, Message] = GetParam();
     try {
         TTestForm Form(Name);
         FAIL() << "loaded without an error";
@@ -157,27 +231,7 @@ TEST_P(LayoutLoaderErrors, AreClearAtStartUp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, LayoutLoaderErrors,
-    testing::Values(BadLayout{"unknown_class", "btnGo: unknown class \"TFancyButton\""},
-                    BadLayout{"unknown_property", "btnGo.Glyph: unknown property"},
-                    BadLayout{"unknown_handler", "btnGo.OnClick: unknown handler \"GoClick\""},
-                    BadLayout{"unknown_event", "btnGo.OnHover: unknown event"},
-                    BadLayout{"unknown_component", "lblExtra: the form has no field of this name"},
-                    BadLayout{"missing_component", "no component for the field \"btnGo\""},
-                    BadLayout{"wrong_class", "Component 'btnGo' has the wrong class"},
-                    BadLayout{"unknown_parent", "btnGo: unknown parent \"pnlNowhere\""},
-                    BadLayout{"bad_value", "pnlBox.Align: unknown value \"alMiddle\""},
-                    BadLayout{"bad_type", "btnGo.Caption: a text is expected"},
-                    BadLayout{"unknown_entry", "btnGo.event: unknown entry"},
-                    BadLayout{"properties_list", "btnGo.properties: an object is expected"},
-                    BadLayout{"form_properties_list", "frmTest.properties: an object is expected"},
-                    BadLayout{"other_form",
-                              "frmTest: a layout of \"TOtherForm\", not of \"TTestForm\""},
-                    BadLayout{"duplicate_name", "btnGo: a second component of this name"},
-                    BadLayout{"bad_bounds", "btnGo: bounds must be [left, top, width, height]"},
-                    BadLayout{"malformed", "not a layout"},
-                    BadLayout{"absent", "the layout is missing"}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutLoaderErrors, testing::ValuesIn(BadLayouts),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
