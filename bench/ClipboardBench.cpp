@@ -14,6 +14,7 @@
 #include "FillText.h"
 #include "ProgramOnX.h"
 #include "SourceText.h"
+#include "Wait.h"
 #include "WineSession.h"
 #include "XClient.h"
 
@@ -75,12 +76,8 @@ public:
             Display(), {"sh", "-c",
                         "exec xclip -i -quiet -selection clipboard < '" + FFile + "' > /dev/null"});
         TXClient Client(Display());
-        for (int Tries = 0; Tries < 1500; ++Tries) {
-            if (Client.OwnerOf("CLIPBOARD") != XCB_NONE)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return WaitUntil([&] { return Client.OwnerOf("CLIPBOARD") != XCB_NONE; },
+                         std::chrono::seconds(30));
     }
 
 private:

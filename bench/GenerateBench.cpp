@@ -14,6 +14,7 @@
 #include "FillText.h"
 #include "FreshWrite.h"
 #include "MemoView.h"
+#include "Proc.h"
 #include "QtWidgetSetTestAccess.h"
 #include "SourceText.h"
 #include "uF_lorem.h"
@@ -28,35 +29,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 
 namespace {
-
-// A field of /proc/self/status, in bytes.
-double StatusBytes(const char* Field) {
-    std::ifstream Status("/proc/self/status");
-    const std::string Prefix = std::string(Field) + ":";
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Prefix, 0) == 0)
-            return std::strtod(Line.c_str() + Prefix.size(), nullptr) * 1024.0;
-    return 0;
-}
-
-// The process's proportional share of memory, in bytes.
-double Pss() {
-    std::ifstream Rollup("/proc/self/smaps_rollup");
-    for (std::string Line; std::getline(Rollup, Line);)
-        if (Line.rfind("Pss:", 0) == 0)
-            return std::strtod(Line.c_str() + 4, nullptr) * 1024.0;
-    return 0;
-}
-
-// Starts measuring the peak resident memory afresh from what is resident now.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 QWidget* Widget(const TControl* Control) {
     return QtWidget(Control->Handle());
@@ -87,13 +63,13 @@ void BM_ClickToReady(benchmark::State& State) {
     for (auto _ : State) {
         State.PauseTiming(); // the CPU column stays the click's own
         Baseline += FreshWrite(std::size_t(Amount));
-        ResetPeak();
-        const double Before = StatusBytes("VmRSS");
+        ResetPeakMemory(0);
+        const double Before = ProcBytes(0, "status", "VmRSS");
         State.ResumeTiming();
         const double Time = ClickToReady(State, Amount);
-        Whole = std::max(Whole, StatusBytes("VmHWM"));
+        Whole = std::max(Whole, ProcBytes(0, "status", "VmHWM"));
         Peak = std::max(Peak, Whole - Before);
-        Share = std::max(Share, Pss());
+        Share = std::max(Share, ProcBytes(0, "smaps_rollup", "Pss"));
         Click += Time;
         State.SetIterationTime(Time);
     }

@@ -12,10 +12,11 @@
 
 #include "ClipboardWatcher.h"
 #include "FreshWrite.h"
+#include "Proc.h"
 #include "ProgramOnX.h"
+#include "Wait.h"
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -106,20 +107,11 @@ void BM_GenerateFromOutside(benchmark::State& State) {
 // The child of this process named lorem-filler-keeper (this process adopts it).
 pid_t FindKeeper() {
     pid_t Found = -1;
-    DIR* Proc = opendir("/proc");
-    while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-        const pid_t Pid = std::atoi(Entry->d_name);
-        std::ifstream Stat("/proc/" + std::string(Entry->d_name) + "/stat");
-        std::string Line;
-        if (Pid <= 0 || !std::getline(Stat, Line))
-            continue;
-        const auto Close = Line.rfind(')');
-        if (Line.find("(lorem-filler-ke") != std::string::npos &&
-            std::atoi(Line.c_str() + Close + 4) == getpid())
+    for (const pid_t Pid : Processes()) {
+        const auto Stat = ProcStat(Pid);
+        if (Stat && Stat->Name == "lorem-filler-ke" && Stat->Parent == getpid())
             Found = Pid;
     }
-    if (Proc)
-        closedir(Proc);
     return Found;
 }
 
@@ -146,10 +138,12 @@ void BM_KeeperAfterExit(benchmark::State& State) {
         State.counters["rss_anon_MiB"] = Memory.Field("RssAnon") / (1024.0 * 1024.0);
         // Another program takes the clipboard: the keeper ends.
         Shell("echo taken | xclip -i -selection clipboard -loops 0 >/dev/null 2>&1 &");
-        for (int I = 0; I < 100 && kill(Keeper, 0) == 0; ++I) {
-            waitpid(Keeper, nullptr, WNOHANG);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        WaitUntil(
+            [&] {
+                waitpid(Keeper, nullptr, WNOHANG);
+                return kill(Keeper, 0) != 0;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(50));
         if (!Program().StartProgram().empty()) {
             State.SkipWithError("the program did not start again");
             break;

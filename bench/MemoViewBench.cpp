@@ -3,6 +3,7 @@
 
 #include "FillText.h"
 #include "MemoView.h"
+#include "Proc.h"
 #include "SourceText.h"
 
 #include <QApplication>
@@ -11,17 +12,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 double ResidentMiB() {
-    std::ifstream Statm("/proc/self/statm");
-    std::size_t Pages = 0, Resident = 0;
-    Statm >> Pages >> Resident;
-    return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return ProcBytes(0, "status", "VmRSS") / (1024.0 * 1024.0);
 }
 
 // One text at a time: the largest alone takes 2 GiB. The cases run size by size, so each

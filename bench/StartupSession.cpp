@@ -1,5 +1,9 @@
 #include "StartupSession.h"
 
+#include "Desktop.h"
+#include "Proc.h"
+#include "Wait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,62 +30,33 @@ template <class T> TReply<T> Owned(T* Reply) {
     return TReply<T>(Reply, &std::free);
 }
 
-// A field of /proc/PID/status, in bytes.
-double StatusBytes(pid_t Pid, const char* Field) {
-    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
-    const std::string Prefix = std::string(Field) + ":";
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Prefix, 0) == 0)
-            return std::strtod(Line.c_str() + Prefix.size(), nullptr) * 1024.0;
-    return 0;
-}
-
 } // namespace
 
 TStartupSession::TStartupSession() {
-    FDir = (fs::temp_directory_path() / ("lorem-startup-" + std::to_string(getpid()))).string();
-    fs::remove_all(FDir);
-    for (const char* Sub : {"home", "config", "data", "cache", "runtime", "wm-config"})
-        fs::create_directories(FDir + "/" + Sub);
-    fs::permissions(FDir + "/runtime", fs::perms::owner_all);
+    for (const char* Sub : {"config", "data", "runtime"})
+        fs::create_directories(FDir.Path() + "/" + Sub);
+    fs::permissions(FDir.Path() + "/runtime", fs::perms::owner_all);
 
-    const std::string Path = "PATH=/usr/local/bin:/usr/bin:/bin";
-    FServer = StartXvfb({}, FDir + "/xvfb.log", FDisplay);
-    const auto Deadline = TClock::now() + std::chrono::seconds(15);
+    FServer = StartXvfb({}, FDir.Path() + "/xvfb.log", FDisplay);
+    FManager = StartWindowManager({}, FDisplay, FDir.Path(), FDir.Path() + "/wm.log");
     FConnection = xcb_connect(FDisplay.c_str(), nullptr);
     if (xcb_connection_has_error(FConnection))
         throw std::runtime_error("cannot connect to Xvfb on " + FDisplay);
     FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
     FPidAtom = Atom("_NET_WM_PID");
-
-    ChildProcess::Options Manager;
-    Manager.Argv = {"openbox", "--sm-disable"};
-    Manager.Env = {Path, "DISPLAY=" + FDisplay, "HOME=" + FDir + "/home",
-                   "XDG_CONFIG_HOME=" + FDir + "/wm-config"};
-    FManager = ChildProcess(Manager);
-    const xcb_atom_t Check = Atom("_NET_SUPPORTING_WM_CHECK");
-    for (;;) {
-        const auto Reply = Owned(xcb_get_property_reply(
-            FConnection, xcb_get_property(FConnection, false, FRoot, Check, XCB_ATOM_WINDOW, 0, 1),
-            nullptr));
-        if (Reply && xcb_get_property_value_length(Reply.get()) == 4)
-            break;
-        if (TClock::now() > Deadline || !FManager.Running())
-            throw std::runtime_error("openbox did not start");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     const std::uint32_t Mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(FConnection, FRoot, XCB_CW_EVENT_MASK, &Mask);
     xcb_flush(FConnection);
 
-    FEnv = {Path,
+    const std::string& Dir = FDir.Path();
+    FEnv = {"PATH=/usr/local/bin:/usr/bin:/bin",
             "DISPLAY=" + FDisplay,
-            "HOME=" + FDir + "/home",
+            "HOME=" + Dir + "/home",
             "LANG=C.UTF-8",
-            "XDG_CONFIG_HOME=" + FDir + "/config",
-            "XDG_DATA_HOME=" + FDir + "/data",
-            "XDG_CACHE_HOME=" + FDir + "/cache",
-            "XDG_RUNTIME_DIR=" + FDir + "/runtime"};
+            "XDG_CONFIG_HOME=" + Dir + "/config",
+            "XDG_DATA_HOME=" + Dir + "/data",
+            "XDG_CACHE_HOME=" + Dir + "/cache",
+            "XDG_RUNTIME_DIR=" + Dir + "/runtime"};
 }
 
 TStartupSession::~TStartupSession() {
@@ -89,8 +64,6 @@ TStartupSession::~TStartupSession() {
         xcb_disconnect(FConnection);
     FManager.Stop();
     FServer.Stop();
-    std::error_code Ignored;
-    fs::remove_all(FDir, Ignored);
 }
 
 xcb_atom_t TStartupSession::Atom(const char* Name) {
@@ -122,8 +95,7 @@ bool TStartupSession::Belongs(xcb_window_t Window, pid_t Group, int Depth) {
 }
 
 bool TStartupSession::WaitForInstance(const std::string& Instance) {
-    const auto Deadline = TClock::now() + std::chrono::seconds(60);
-    do {
+    const auto Shown = [&] {
         const auto Tree =
             Owned(xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, FRoot), nullptr));
         const xcb_window_t* Children = Tree ? xcb_query_tree_children(Tree.get()) : nullptr;
@@ -141,9 +113,9 @@ bool TStartupSession::WaitForInstance(const std::string& Instance) {
             if (Names.substr(0, Names.find('\0')) == Instance)
                 return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (TClock::now() < Deadline);
-    return false;
+        return false;
+    };
+    return WaitUntil(Shown, std::chrono::seconds(60), std::chrono::milliseconds(50));
 }
 
 TStart TStartupSession::Start(const std::vector<std::string>& Argv,
@@ -165,7 +137,7 @@ TStart TStartupSession::Start(const std::vector<std::string>& Argv,
             if (Map->event != FRoot || !Belongs(Map->window, Child.Pid()))
                 continue;
             const TStart Result{std::chrono::duration<double>(Seen - Started).count(),
-                                StatusBytes(Child.Pid(), "VmRSS")};
+                                ProcBytes(Child.Pid(), "status", "VmRSS")};
             Child.Stop();
             return Result;
         }

@@ -5,6 +5,7 @@
 // its start to its window being mapped by the window manager.
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 #include "XServer.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ public:
     // What a fresh desktop session gives a program, with folders of its own.
     const std::vector<std::string>& Env() const { return FEnv; }
     // The session's own folder, removed at the end.
-    const std::string& Dir() const { return FDir; }
+    const std::string& Dir() const { return FDir.Path(); }
     // Waits until the X server has a top-level window whose class names Instance (WM_CLASS's
     // first part); false after some seconds.
     bool WaitForInstance(const std::string& Instance);
@@ -43,7 +44,7 @@ private:
     // made by a process of group Group.
     bool Belongs(xcb_window_t Window, pid_t Group, int Depth = 2);
 
-    std::string FDir;
+    TTemporaryFolder FDir{"lorem-startup"};
     std::string FDisplay;
     std::vector<std::string> FEnv;
     ChildProcess FServer, FManager;

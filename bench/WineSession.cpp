@@ -1,5 +1,7 @@
 #include "WineSession.h"
 
+#include "Wait.h"
+
 #include "FreshWrite.h"
 #include "LayoutGeometry.h"
 
@@ -93,15 +95,17 @@ TWineProgram::TWineProgram(const TWineSession& Session, const std::string& Exe)
     FAsk = Ask[1];
     FAnswer = Answer[0];
     // A search fails when a window goes while it looks: it is made again.
-    const auto Deadline = TClock::now() + std::chrono::seconds(60);
     std::string Found;
-    while (!FSession.Tool({"xdotool", "search", "--onlyvisible", "--name", "^Lorem Filler$"},
-                          &Found) ||
-           Found.empty()) {
-        if (TClock::now() > Deadline || !FProcess.Running())
-            throw std::runtime_error("the program showed no window");
-        usleep(50000);
-    }
+    const bool Shown = WaitUntil(
+        [&] {
+            return !FProcess.Running() || (FSession.Tool({"xdotool", "search", "--onlyvisible",
+                                                          "--name", "^Lorem Filler$"},
+                                                         &Found) &&
+                                           !Found.empty());
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(50));
+    if (!Shown || !FProcess.Running())
+        throw std::runtime_error("the program showed no window");
     FWindow = Found.substr(0, Found.find('\n'));
     // The window takes input once its thread is idle.
     if (FreshWrite(0) < 0)
@@ -113,9 +117,11 @@ TWineProgram::~TWineProgram() {
     close(FAnswer);
     FProcess.Stop();
     // Its window goes with it before the next program's is looked for.
-    const auto Deadline = TClock::now() + std::chrono::seconds(10);
-    while (FSession.Tool({"xwininfo", "-id", FWindow}) && TClock::now() < Deadline)
-        usleep(50000);
+    WaitUntil(
+        [&] {
+            return !FSession.Tool({"xwininfo", "-id", FWindow});
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(50));
 }
 
 double TWineProgram::FreshWrite(std::size_t Length) {

@@ -1,4 +1,6 @@
 #include "DesktopTest.h"
+#include "Files.h"
+#include "Proc.h"
 
 #include "FillText.h"
 #include "SourceText.h"
@@ -6,27 +8,8 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void WriteFile(const std::string& Path, const std::string& Text) {
-    fs::create_directories(fs::path(Path).parent_path());
-    std::ofstream Out(Path, std::ios::binary);
-    Out << Text;
-}
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-} // namespace
 
 class AboutView : public DesktopTest {
 public:
@@ -163,12 +146,10 @@ public:
 
 private:
     static bool Running(const std::string& Script) {
-        std::error_code Ignored;
-        for (const auto& Process : fs::directory_iterator("/proc", Ignored)) {
-            std::istringstream Args(ReadFile(Process.path() / "cmdline"));
-            for (std::string Arg; std::getline(Args, Arg, '\0');)
-                if (Arg == Script)
-                    return true;
+        for (const pid_t Pid : Processes()) {
+            const std::vector<std::string> Args = CommandLine(Pid);
+            if (std::find(Args.begin(), Args.end(), Script) != Args.end())
+                return true;
         }
         return false;
     }
@@ -235,24 +216,20 @@ protected:
 public:
     std::vector<int> Marked() const {
         std::vector<int> Found;
-        std::error_code Ignored;
-        for (const auto& Process : fs::directory_iterator("/proc", Ignored)) {
-            const std::string Name = Process.path().filename().string();
-            if (Name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::istringstream Env(ReadFile(Process.path() / "environ"));
-            for (std::string Var; std::getline(Env, Var, '\0');)
-                if (Var == Mark)
-                    Found.push_back(std::stoi(Name));
+        for (const pid_t Pid : Processes()) {
+            const std::vector<std::string> Env = Environment(Pid);
+            if (std::find(Env.begin(), Env.end(), Mark) != Env.end())
+                Found.push_back(Pid);
         }
         return Found;
     }
     std::string Described(const std::vector<int>& Pids) const {
         std::string Text;
         for (const int Pid : Pids) {
-            std::string Args = ReadFile("/proc/" + std::to_string(Pid) + "/cmdline");
-            std::replace(Args.begin(), Args.end(), '\0', ' ');
-            Text += std::to_string(Pid) + ": " + Args + "\n";
+            Text += std::to_string(Pid) + ":";
+            for (const std::string& Arg : CommandLine(Pid))
+                Text += " " + Arg;
+            Text += "\n";
         }
         return Text;
     }

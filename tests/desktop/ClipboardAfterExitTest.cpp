@@ -6,13 +6,13 @@
 // ends (its keeper), so that it can watch it and reap it.
 
 #include "DesktopTest.h"
+#include "Proc.h"
 #include "SameText.h"
 #include "XClient.h"
 
 #include "FillText.h"
 #include "SourceText.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -31,71 +29,23 @@ namespace {
 const char* const TextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain",
                                    "text/plain;charset=utf-8"};
 
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
-// A field of /proc/<Pid>/status, in bytes.
-double StatusBytes(pid_t Pid, const std::string& Field) {
-    std::istringstream Status(ReadFile("/proc/" + std::to_string(Pid) + "/status"));
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Field + ":", 0) == 0)
-            return std::strtod(Line.c_str() + Field.size() + 1, nullptr) * 1024.0;
-    return 0;
-}
-
 // This process's children named like the program (the keeper's name starts so too), apart
 // from the program itself.
 std::vector<pid_t> LeftBehind(pid_t Program) {
     std::vector<pid_t> Found;
-    DIR* Proc = opendir("/proc");
-    while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-        const pid_t Pid = std::atoi(Entry->d_name);
-        if (Pid <= 0 || Pid == Program)
-            continue;
-        // "pid (comm) state ppid ..."
-        const std::string Stat = ReadFile("/proc/" + std::to_string(Pid) + "/stat");
-        const auto Open = Stat.find('('), Close = Stat.rfind(')');
-        if (Open == std::string::npos || Close == std::string::npos)
-            continue;
-        std::istringstream Rest(Stat.substr(Close + 2));
-        char State;
-        pid_t Parent = 0;
-        Rest >> State >> Parent;
-        if (Parent == getpid() &&
-            Stat.substr(Open + 1, Close - Open - 1).rfind("lorem-filler", 0) == 0)
+    for (const pid_t Pid : Processes()) {
+        const auto Stat = Pid == Program ? std::nullopt : ProcStat(Pid);
+        if (Stat && Stat->Parent == getpid() && Stat->Name.rfind("lorem-filler", 0) == 0)
             Found.push_back(Pid);
     }
-    if (Proc)
-        closedir(Proc);
     return Found;
-}
-
-// Where the descriptors of Pid lead.
-std::vector<std::string> Descriptors(pid_t Pid) {
-    std::vector<std::string> Targets;
-    const std::string Dir = "/proc/" + std::to_string(Pid) + "/fd";
-    DIR* Fds = opendir(Dir.c_str());
-    while (const dirent* Entry = Fds ? readdir(Fds) : nullptr) {
-        if (Entry->d_name[0] == '.')
-            continue;
-        char Target[256] = {};
-        if (readlink((Dir + "/" + Entry->d_name).c_str(), Target, sizeof Target - 1) > 0)
-            Targets.emplace_back(Target);
-    }
-    if (Fds)
-        closedir(Fds);
-    return Targets;
 }
 
 // The exit status of Pid, a child of this process, once it has ended; nothing if it has not
 // ended within Timeout.
 std::optional<int> Ended(pid_t Pid, std::chrono::milliseconds Timeout) {
     std::optional<int> Status;
-    DesktopTest::WaitUntil(
+    WaitUntil(
         [&] {
             int WaitStatus = 0;
             if (waitpid(Pid, &WaitStatus, WNOHANG) != Pid)
@@ -105,12 +55,6 @@ std::optional<int> Ended(pid_t Pid, std::chrono::milliseconds Timeout) {
         },
         Timeout);
     return Status;
-}
-
-std::string Executable(pid_t Pid) {
-    char Target[4096] = {};
-    readlink(("/proc/" + std::to_string(Pid) + "/exe").c_str(), Target, sizeof Target - 1);
-    return Target;
 }
 
 // Whether the program's window is off the screen (or gone).
@@ -216,7 +160,7 @@ TEST_P(ClipboardAfterExit, StaysWholeUntilAnotherProgramTakesTheClipboard) {
     // shared, not copied; no window; only the descriptors it needs (its standard error is the
     // program's, a file here).
     EXPECT_NE(Executable(Keeper), LOREM_FILLER_PROGRAM);
-    EXPECT_LE(StatusBytes(Keeper, "RssAnon"), 16.0 * 1024 * 1024);
+    EXPECT_LE(ProcBytes(Keeper, "status", "RssAnon"), 16.0 * 1024 * 1024);
     int Sockets = 0;
     for (const std::string& Target : Descriptors(Keeper)) {
         Sockets += Target.rfind("socket:", 0) == 0;
@@ -244,15 +188,6 @@ TEST_P(ClipboardAfterExit, EndsWithTheXServerInOneLine) {
     const std::string Said = ProgramOutput().substr(Before.size());
     EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
     EXPECT_TRUE(Contains(Said, "X display")) << Said;
-}
-
-// A field of /proc/<Pid>/smaps_rollup (the proportional share, Pss, say), in bytes.
-double RollupBytes(pid_t Pid, const std::string& Field) {
-    std::istringstream Rollup(ReadFile("/proc/" + std::to_string(Pid) + "/smaps_rollup"));
-    for (std::string Line; std::getline(Rollup, Line);)
-        if (Line.rfind(Field + ":", 0) == 0)
-            return std::strtod(Line.c_str() + Field.size() + 1, nullptr) * 1024.0;
-    return 0;
 }
 
 // Whether xclip gives the fill text of Length characters, compared piece by piece as it comes,
@@ -307,8 +242,8 @@ TEST_F(TheLargestTextAfterExit, IsKeptWithoutACopyAndReadWhole) {
     EXPECT_TRUE(XclipReadsFillText(ToolEnv(), Amount));
     // The block (19,303 pages) and the keeper's own few megabytes.
     const double Block = double(SourceText.size()) * 4096;
-    EXPECT_LE(StatusBytes(Keeper, "RssAnon"), 16.0 * 1024 * 1024);
-    EXPECT_LE(RollupBytes(Keeper, "Pss"), Block + 16.0 * 1024 * 1024);
+    EXPECT_LE(ProcBytes(Keeper, "status", "RssAnon"), 16.0 * 1024 * 1024);
+    EXPECT_LE(ProcBytes(Keeper, "smaps_rollup", "Pss"), Block + 16.0 * 1024 * 1024);
     TakeClipboardFrom(Keeper);
 }
 

@@ -1,12 +1,12 @@
 #include "DesktopSession.h"
 
+#include "Files.h"
+#include "Proc.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -31,20 +31,6 @@ std::string CropGeometry(const Rect& R) {
            "+" + std::to_string(R.Y);
 }
 
-void WriteFile(const std::string& Path, const std::string& Text) {
-    std::ofstream Out(Path, std::ios::binary);
-    Out << Text;
-    if (!Out)
-        throw std::runtime_error("cannot write " + Path);
-}
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
 std::string TestId() {
     const auto* Info = testing::UnitTest::GetInstance()->current_test_info();
     std::string Id = std::string(Info->test_suite_name()) + "." + Info->name();
@@ -58,18 +44,6 @@ std::string TestId() {
 
 std::string DesktopSession::ArtifactsDir() {
     return LOREM_DESKTOP_ARTIFACTS;
-}
-
-bool DesktopSession::WaitUntil(const std::function<bool()>& Condition,
-                               std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    for (;;) {
-        if (Condition())
-            return true;
-        if (std::chrono::steady_clock::now() >= Deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
 }
 
 std::vector<std::string> WithVariables(std::vector<std::string> Env,
@@ -95,7 +69,7 @@ WindowWatch::WindowWatch(const DesktopSession& Session, const std::string& Windo
     Watch.StdoutPath = FLog;
     FWatcher = ChildProcess(Watch);
     // A property of our own marks the moment the watcher listens.
-    const bool Listening = DesktopSession::WaitUntil([&] {
+    const bool Listening = WaitUntil([&] {
         Session.Tool({"xprop", "-id", Window, "-f", "_LOREM_TEST_SYNC", "8s", "-set",
                       "_LOREM_TEST_SYNC", "1"});
         return Saw("_LOREM_TEST_SYNC");
@@ -120,8 +94,7 @@ void DesktopSession::SetUp() {
     // leaves nothing behind that its next run does not sweep away.
     FSession = ArtifactsDir() + "/sessions/" + TestId();
     fs::remove_all(FSession);
-    for (const char* Sub : {"home", "cache", "wm-config"})
-        fs::create_directories(FSession + "/" + Sub);
+    fs::create_directories(FSession + "/home");
 
     StartXServer();
     // The server hands the keyboard's map over to the device of the test extension with the
@@ -174,33 +147,8 @@ void DesktopSession::StartXServer() {
 
 void DesktopSession::StartWindowManager() {
     const TWindowManager Manager = WindowManager();
-    if (Manager.Command.empty())
-        return;
-    if (!Manager.ConfigFile.empty()) {
-        const std::string& Name = Manager.ConfigFile;
-        const fs::path Config = Name.rfind("~/", 0) == 0 ? FSession + "/home/" + Name.substr(2)
-                                                         : FSession + "/wm-config/" + Name;
-        fs::create_directories(Config.parent_path());
-        WriteFile(Config, Manager.ConfigText);
-    }
-    ChildProcess::Options Start;
-    Start.Argv = Manager.Command;
-    Start.Env = {"DISPLAY=" + FDisplay,
-                 "PATH=" + InheritedPath(),
-                 "HOME=" + FSession + "/home",
-                 "XDG_CONFIG_HOME=" + FSession + "/wm-config",
-                 "XDG_CACHE_HOME=" + FSession + "/cache",
-                 "LANG=C.UTF-8"};
-    Start.StdoutPath = Start.StderrPath = FSession + "/wm.log";
-    FWindowManager = ChildProcess(Start);
-    // A window manager announces itself with this property on the root window.
-    if (!WaitUntil([&] {
-            return !FWindowManager.Running() ||
-                   RootProperty("_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-        }) ||
-        !FWindowManager.Running())
-        throw std::runtime_error(Manager.Command[0] + " did not start:\n" +
-                                 ReadFile(FSession + "/wm.log"));
+    if (!Manager.Command.empty())
+        FWindowManager = ::StartWindowManager(Manager, FDisplay, FSession, FSession + "/wm.log");
 }
 
 void DesktopSession::ShowProgram(ChildProcess::Options Start, const std::string& WindowName) {
@@ -229,11 +177,12 @@ void DesktopSession::ShowProgram(ChildProcess::Options Start, const std::string&
         const bool Alive = FProgram.Running();
         std::string Where;
         if (Alive)
-            for (const auto& Task : fs::directory_iterator("/proc/" + Pid + "/task"))
-                Where += Task.path().filename().string() + " " +
-                         ReadFile(Task.path().string() + "/comm") + "  waits in " +
-                         ReadFile(Task.path().string() + "/wchan") + "\n" +
-                         ReadFile(Task.path().string() + "/stack");
+            for (const pid_t Task : Threads(FProgram.Pid())) {
+                const std::string Of = "task/" + std::to_string(Task) + "/";
+                Where += std::to_string(Task) + " " + ProcFile(FProgram.Pid(), Of + "comm") +
+                         "  waits in " + ProcFile(FProgram.Pid(), Of + "wchan") + "\n" +
+                         ProcFile(FProgram.Pid(), Of + "stack");
+            }
         const RunResult Tree = RunTool({"xwininfo", "-root", "-tree"}, ToolEnv());
         throw std::runtime_error("the program showed no window \"" + WindowName + "\" (" +
                                  (Alive ? "still running" : "it has ended") + "); it said:\n" +

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChildProcess.h"
+#include "Desktop.h"
+#include "Wait.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +59,7 @@ private:
 // folder.
 class DesktopSession : public testing::Test {
 public:
-    // A window manager and its configuration file, relative to the XDG config folder it
-    // is given, or to its home folder where the name begins with "~/".
-    struct TWindowManager {
-        std::vector<std::string> Command;
-        std::string ConfigFile, ConfigText;
-    };
+    using TWindowManager = ::TWindowManager;
 
 protected:
     // The session folder, the X server and the window manager.
@@ -145,9 +142,6 @@ public:
 
     // Ends the X server of this session, as the end of a desktop session does.
     void StopXServer() { FXServer.Stop(); }
-
-    static bool WaitUntil(const std::function<bool()>& Condition,
-                          std::chrono::milliseconds Timeout = 10s);
 
     static std::string ArtifactsDir();
 

@@ -1,20 +1,13 @@
 #include "DesktopTest.h"
+#include "Files.h"
+#include "TemporaryFolder.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 // An X display that no server serves: none has its socket or lock.
 std::string UnservedDisplay() {
@@ -37,11 +30,10 @@ ChildProcess StartWeston(const DesktopTest& Test, const std::string& RuntimeDir,
     Start.StdoutPath = Start.StderrPath = Test.SessionDir() + "/weston.log";
     ChildProcess Weston(Start);
     // The socket is made last, once the compositor is ready.
-    if (!DesktopTest::WaitUntil(
-            [&] { return !Weston.Running() || fs::is_socket(RuntimeDir + "/" + Socket); }) ||
+    if (!WaitUntil([&] { return !Weston.Running() || fs::is_socket(RuntimeDir + "/" + Socket); }) ||
         !Weston.Running())
         throw std::runtime_error("weston did not start:\n" +
-                                 ReadText(Test.SessionDir() + "/weston.log"));
+                                 ReadFile(Test.SessionDir() + "/weston.log"));
     return Weston;
 }
 
@@ -53,18 +45,13 @@ ChildProcess StartWeston(const DesktopTest& Test, const std::string& RuntimeDir,
 class WaylandSession : public DesktopTest {
 protected:
     void PrepareDesktop() override {
-        // A socket's path must be short, which the session's folder is not.
-        fs::remove_all(RuntimeDir);
-        fs::create_directory(RuntimeDir);
-        fs::permissions(RuntimeDir, fs::perms::owner_all);
-        Weston = StartWeston(*this, RuntimeDir, "lorem-wayland");
-        ProgramEnv = {"XDG_RUNTIME_DIR=" + RuntimeDir, "WAYLAND_DISPLAY=lorem-wayland",
+        Weston = StartWeston(*this, RuntimeDir.Path(), "lorem-wayland");
+        ProgramEnv = {"XDG_RUNTIME_DIR=" + RuntimeDir.Path(), "WAYLAND_DISPLAY=lorem-wayland",
                       "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=GNOME"};
     }
     void TearDown() override {
         DesktopTest::TearDown();
         Weston.Stop();
-        fs::remove_all(RuntimeDir);
     }
 
     // Another start of the program in this session with the variables Vars, where "$X"
@@ -75,7 +62,7 @@ protected:
         Start.Env = {"PATH=/usr/local/bin:/usr/bin:/bin",
                      "HOME=" + SessionDir() + "/home",
                      "LANG=C.UTF-8",
-                     "XDG_RUNTIME_DIR=" + RuntimeDir,
+                     "XDG_RUNTIME_DIR=" + RuntimeDir.Path(),
                      "WAYLAND_DISPLAY=lorem-wayland",
                      "XDG_SESSION_TYPE=wayland"};
         for (std::string Var : Vars) {
@@ -90,11 +77,12 @@ protected:
     }
     // The compositor names in its protocol log the title of every window it is given.
     bool OnWayland() const {
-        return ReadText(SessionDir() + "/weston.log").find("set_title(\"Lorem Filler\")") !=
+        return ReadFile(SessionDir() + "/weston.log").find("set_title(\"Lorem Filler\")") !=
                std::string::npos;
     }
 
-    const std::string RuntimeDir = "/tmp/lorem-wayland-" + std::to_string(getpid());
+    // A socket's path must be short, which the session's folder is not.
+    const TTemporaryFolder RuntimeDir{"lorem-wayland"};
     ChildProcess Weston;
 };
 
@@ -115,7 +103,7 @@ TEST_F(WaylandSession, RunsNativelyWhereTheUserSaysSoOrThereIsNoX) {
         ChildProcess Again = StartAgain(Vars);
         EXPECT_TRUE(WaitUntil([&] { return OnWayland() || !Again.Running(); }))
             << Vars.size() << " variables";
-        EXPECT_TRUE(OnWayland()) << ReadText(SessionDir() + "/again.log");
+        EXPECT_TRUE(OnWayland()) << ReadFile(SessionDir() + "/again.log");
         Again.Stop();
         std::filesystem::resize_file(SessionDir() + "/weston.log", 0);
     }
@@ -127,7 +115,7 @@ TEST_F(WaylandSession, SaysSoWhenTheXServerTheUserNamesIsNotThere) {
     const auto Status = Again.WaitFor(30s);
     ASSERT_TRUE(Status.has_value());
     EXPECT_EQ(*Status, 1);
-    EXPECT_TRUE(Contains(ReadText(SessionDir() + "/again.log"), "DISPLAY"));
+    EXPECT_TRUE(Contains(ReadFile(SessionDir() + "/again.log"), "DISPLAY"));
     EXPECT_FALSE(OnWayland());
 }
 
@@ -148,10 +136,8 @@ class UnreachableDisplay : public testing::TestWithParam<Unreachable> {};
 
 TEST_P(UnreachableDisplay, SaysWhichInOneLineAndEndsWithStatusOne) {
     const std::string Display = UnservedDisplay();
-    const fs::path Runtime =
-        fs::temp_directory_path() / ("lorem-runtime-" + std::to_string(getpid()));
-    fs::create_directories(Runtime);
-    fs::permissions(Runtime, fs::perms::owner_all);
+    const TTemporaryFolder Folder("lorem-runtime");
+    const fs::path Runtime = Folder.Path();
     std::vector<std::string> Env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + Runtime.string(),
                                     "LANG=C.UTF-8", "XDG_RUNTIME_DIR=" + Runtime.string()};
     for (std::string Var : GetParam().Env) {
@@ -208,8 +194,8 @@ void PrintTo(const Refused& Case, std::ostream* Out) {
 class RefusingDisplay : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusingDisplay, SaysWhatTheServerSaidInOneLine) {
-    const fs::path Dir = fs::temp_directory_path() / ("lorem-auth-" + std::to_string(getpid()));
-    fs::create_directories(Dir);
+    const TTemporaryFolder Folder("lorem-auth");
+    const fs::path Dir = Folder.Path();
     const std::string Cookies = (Dir / "server-cookie").string();
     const std::string Mine = (Dir / "client-cookie").string();
     const std::vector<std::string> Env = {"PATH=/usr/local/bin:/usr/bin:/bin",
@@ -235,7 +221,6 @@ TEST_P(RefusingDisplay, SaysWhatTheServerSaidInOneLine) {
     ProgramEnv.back() = "XAUTHORITY=" + Cookies;
     const RunResult Owner = RunTool({"xdpyinfo"}, ProgramEnv);
     Server.Stop();
-    fs::remove_all(Dir);
 
     EXPECT_EQ(Owner.Status, 0) << Owner.Err;
     EXPECT_EQ(Result.Status, 1) << Result.Err;

@@ -126,7 +126,7 @@ inline std::string StartOtherWindow(const DesktopSession& S, ChildProcess& Other
     Start.Env = S.ToolEnv();
     Other = ChildProcess(Start);
     std::string Id;
-    DesktopSession::WaitUntil([&] {
+    WaitUntil([&] {
         const RunResult Found = RunTool(
             {"xdotool", "search", "--onlyvisible", "--classname", "lorem-other"}, S.ToolEnv());
         Id = Found.Out.substr(0, Found.Out.find('\n'));
@@ -185,7 +185,7 @@ inline void CheckBoxSwitchesOnlyTheStacking(DesktopSession& S, const ProgramTrai
     for (const bool On : {false, true, false}) {
         SCOPED_TRACE(On ? "switched on" : "switched off");
         S.Click(At::AllwaysOnTop);
-        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return Above(S) == On; })) << State(S);
+        EXPECT_TRUE(WaitUntil([&] { return Above(S) == On; })) << State(S);
         S.Snapshot(On ? "switched-on" : "switched-off");
         EXPECT_EQ(S.ClientRect(), Before);
         EXPECT_TRUE(S.Viewable());
@@ -213,18 +213,18 @@ inline void OtherWindowsCoverItOnlyWhenSwitchedOff(DesktopSession& S, const Prog
     const std::string Program = S.Window();
     const std::string OtherId = StartOtherWindow(S, Other);
     S.Snapshot("other-window");
-    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return StackedAbove(S, T, Program, OtherId); }));
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(S, T, Program, OtherId); }));
 
     S.Click(At::AllwaysOnTop);
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !Above(S); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Above(S); }));
     S.Tool({"xdotool", "windowactivate", "--sync", OtherId});
-    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return StackedAbove(S, T, OtherId, Program); }));
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(S, T, OtherId, Program); }));
     S.Snapshot("covered");
 
     S.Click(At::AllwaysOnTop);
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return Above(S); }));
+    ASSERT_TRUE(WaitUntil([&] { return Above(S); }));
     S.Tool({"xdotool", "windowactivate", "--sync", OtherId});
-    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return StackedAbove(S, T, Program, OtherId); }));
+    EXPECT_TRUE(WaitUntil([&] { return StackedAbove(S, T, Program, OtherId); }));
 }
 
 // "!" swaps in the about view; a click on its text brings back the main view as it was, with

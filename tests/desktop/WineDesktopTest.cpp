@@ -1,45 +1,32 @@
 #include "WineDesktopTest.h"
 
+#include "Files.h"
+#include "Proc.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
 // The processes that run in Prefix, which every process of Wine's carries in its environment,
 // each as its id and command line.
 std::vector<std::pair<pid_t, std::string>> PrefixProcesses(const std::string& Prefix) {
     const std::string Entry = "WINEPREFIX=" + Prefix;
     std::vector<std::pair<pid_t, std::string>> Found;
-    std::error_code Error;
-    for (const auto& Dir : fs::directory_iterator("/proc", Error)) {
-        const std::string Name = Dir.path().filename().string();
-        if (Name.find_first_not_of("0123456789") != std::string::npos)
+    for (const pid_t Pid : Processes()) {
+        const std::vector<std::string> Variables = Environment(Pid);
+        if (std::find(Variables.begin(), Variables.end(), Entry) == Variables.end())
             continue;
-        const std::string Environment = ReadFile(Dir.path().string() + "/environ");
-        for (std::size_t At = 0; At < Environment.size();) {
-            const auto End = std::min(Environment.find('\0', At), Environment.size());
-            if (Environment.compare(At, End - At, Entry) == 0) {
-                std::string Command = ReadFile(Dir.path().string() + "/cmdline");
-                for (char& C : Command)
-                    if (C == '\0')
-                        C = ' ';
-                Found.emplace_back(std::stoi(Name), Command);
-                break;
-            }
-            At = End + 1;
-        }
+        std::string Command;
+        for (const std::string& Arg : CommandLine(Pid))
+            Command += (Command.empty() ? "" : " ") + Arg;
+        Found.emplace_back(Pid, Command);
     }
     return Found;
 }

@@ -9,6 +9,8 @@
 #include "WindowChecks.h"
 #include "WineDesktopTest.h"
 
+#include "Files.h"
+
 #include "FillText.h"
 #include "SourceText.h"
 
@@ -17,9 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -28,11 +28,6 @@ namespace {
 
 std::string Expected(std::int32_t Amount) {
     return GenerateFillText(SourceText, Amount).ToStdString();
-}
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
 } // namespace

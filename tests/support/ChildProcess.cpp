@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "Wait.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -151,22 +153,18 @@ bool ChildProcess::Running() {
 std::optional<int> ChildProcess::WaitFor(std::chrono::milliseconds Timeout) {
     if (FPid <= 0 || FStatus)
         return FStatus;
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    for (;;) {
-        int WaitStatus = 0;
-        const pid_t Got = waitpid(FPid, &WaitStatus, WNOHANG);
-        if (Got == FPid) {
-            FStatus = StatusOf(WaitStatus);
-            return FStatus;
-        }
-        if (Got < 0 && errno != EINTR) {
-            FStatus = -1;
-            return FStatus;
-        }
-        if (std::chrono::steady_clock::now() >= Deadline)
-            return std::nullopt;
-        std::this_thread::sleep_for(5ms);
-    }
+    WaitUntil(
+        [&] {
+            int WaitStatus = 0;
+            const pid_t Got = waitpid(FPid, &WaitStatus, WNOHANG);
+            if (Got == FPid)
+                FStatus = StatusOf(WaitStatus);
+            else if (Got < 0 && errno != EINTR)
+                FStatus = -1;
+            return FStatus.has_value();
+        },
+        Timeout, 5ms);
+    return FStatus;
 }
 
 void ChildProcess::Stop() {

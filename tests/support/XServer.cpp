@@ -1,23 +1,16 @@
 #include "XServer.h"
 
+#include "Files.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
-
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
 
 // One start; the display's number, or nothing if the server gave none in time.
 std::string StartOnce(const std::vector<std::string>& Options, const std::string& LogPath,

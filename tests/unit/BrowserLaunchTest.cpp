@@ -1,5 +1,6 @@
 #include "MemoryRegistry.h"
 #include "Shell.h"
+#include "TemporaryFolder.h"
 #include "uCommon.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -36,9 +32,7 @@ std::optional<std::string> Text(const char* P) {
 // naming no absolute path would reach there.
 class TBrowserFiles {
 public:
-    TBrowserFiles()
-        : FDir(fs::temp_directory_path() / ("lorem-browser-launch-" + std::to_string(Pid()))) {
-        fs::remove_all(FDir);
+    TBrowserFiles() {
         for (const fs::path& File :
              {Browser(), SpacedBrowser(), Current() / "%1", Current() / "%1.exe",
               Current() / "browser.exe", Current() / "sub" / "browser.exe"}) {
@@ -49,10 +43,7 @@ public:
         FBefore = fs::current_path();
         fs::current_path(Current());
     }
-    ~TBrowserFiles() {
-        fs::current_path(FBefore);
-        fs::remove_all(FDir);
-    }
+    ~TBrowserFiles() { fs::current_path(FBefore); }
     fs::path Browser() const { return FDir / "bin" / "browser.exe"; }
     fs::path SpacedBrowser() const { return FDir / "Browser Dir" / "browser.exe"; }
     fs::path Current() const { return FDir / "current"; }
@@ -76,15 +67,8 @@ public:
     }
 
 private:
-    static int Pid() {
-#ifdef _WIN32
-        return _getpid();
-#else
-        return getpid();
-#endif
-    }
-
-    fs::path FDir;
+    const TTemporaryFolder FFolder{"lorem-browser-launch"};
+    const fs::path FDir = FFolder.Path();
     fs::path FBefore;
 };
 

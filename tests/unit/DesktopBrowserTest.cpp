@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    TTempDir FDir;
+    TTemporaryFolder FDir;
     std::string FDefaults;
 };
 

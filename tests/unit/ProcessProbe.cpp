@@ -1,5 +1,9 @@
 #include "ProcessProbe.h"
 
+#include "Files.h"
+#include "Proc.h"
+#include "Wait.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -31,21 +35,8 @@ std::string ShellQuoted(const std::string& Text) {
 
 } // namespace
 
-TTempDir::TTempDir() {
-    std::string Template = (fs::temp_directory_path() / "lorem-test-XXXXXX").string();
-    if (!mkdtemp(Template.data()))
-        throw std::runtime_error("mkdtemp failed");
-    FPath = Template;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code Ignored;
-    fs::remove_all(FPath, Ignored);
-}
-
 void WriteTextFile(const std::string& Path, const std::string& Text, bool Executable) {
-    fs::create_directories(fs::path(Path).parent_path());
-    std::ofstream(Path, std::ios::binary) << Text;
+    WriteFile(Path, Text);
     if (Executable)
         fs::permissions(Path,
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
@@ -118,12 +109,8 @@ bool TProbeScript::Reported() const {
 }
 
 std::optional<TProbeReport> TProbeScript::WaitForReport() const {
-    const auto Until = std::chrono::steady_clock::now() + Deadline;
-    while (!Reported()) {
-        if (std::chrono::steady_clock::now() > Until)
-            return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!WaitUntil([&] { return Reported(); }, Deadline, std::chrono::milliseconds(10)))
+        return std::nullopt;
     TProbeReport Report;
     std::ifstream In(FReportDir + "/report");
     std::string Line;
@@ -222,10 +209,6 @@ bool HasChildren() {
 }
 
 bool ProcessRunning(int Pid) {
-    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-    std::string Line;
-    if (!std::getline(Stat, Line))
-        return false;
-    const auto Close = Line.rfind(')');
-    return Close != std::string::npos && Close + 2 < Line.size() && Line[Close + 2] != 'Z';
+    const auto Stat = ProcStat(Pid);
+    return Stat && Stat->State != 'Z';
 }

@@ -1,26 +1,16 @@
 #pragma once
 
-// Helpers for tests that start real programs: a temporary folder, a shell script that
+// Helpers for tests that start real programs: a shell script that
 // reports how it was started and then waits to be released, and running a piece of a
 // test in a forked child (GIO keeps its view of the desktop for the life of a process).
+
+#include "TemporaryFolder.h"
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-class TTempDir {
-public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
 
 void WriteTextFile(const std::string& Path, const std::string& Text, bool Executable = false);
 bool FileExists(const std::string& Path);

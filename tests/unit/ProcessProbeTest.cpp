@@ -1,4 +1,5 @@
 #include "ProcessProbe.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,9 @@ pid_t Start(const std::string& Path) {
 // Whether the process ends by itself; one that is still there after a generous bound
 // against hanging is killed.
 bool EndsByItself(pid_t Pid) {
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < Until) {
-        if (waitpid(Pid, nullptr, WNOHANG) == Pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (WaitUntil([&] { return waitpid(Pid, nullptr, WNOHANG) == Pid; }, std::chrono::seconds(60),
+                  std::chrono::milliseconds(10)))
+        return true;
     kill(Pid, SIGKILL);
     waitpid(Pid, nullptr, 0);
     return false;
@@ -49,7 +47,7 @@ class ProbeRelease : public testing::TestWithParam<ReleaseCase> {};
 // A release must reach the script whenever it comes: a script left waiting would hold
 // the test's output open for ever.
 TEST_P(ProbeRelease, EndsTheScriptWheneverItComes) {
-    TTempDir Dir;
+    TTemporaryFolder Dir;
     TProbeScript Probe(Dir.Path() + "/probe.sh", Dir.Path() + "/report", {});
     if (GetParam().ReleaseBeforeStart)
         Probe.Release();

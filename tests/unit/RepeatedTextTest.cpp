@@ -4,6 +4,7 @@
 
 #include "RepeatedText.h"
 #include "FillText.h"
+#include "Proc.h"
 #include "SharedText.h"
 #include "SourceText.h"
 
@@ -12,7 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -69,7 +70,7 @@ constexpr bool Sanitized = false;
 // What a text could leave mapped: the mappings of its memory files, and any inaccessible range
 // of at least Size bytes (one reserved for a text); the heap's and the threads' come and go.
 std::size_t Mappings(std::size_t Size = 64 << 20) {
-    std::ifstream Maps("/proc/self/maps");
+    std::istringstream Maps(ProcFile(0, "maps"));
     std::size_t Count = 0;
     for (std::string Line; std::getline(Maps, Line);) {
         const std::size_t From = std::stoull(Line, nullptr, 16);

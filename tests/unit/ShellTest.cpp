@@ -13,7 +13,7 @@ namespace {
 
 class ShellExecuteTest : public testing::Test {
 protected:
-    TTempDir Dir;
+    TTemporaryFolder Dir;
 };
 
 TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument) {
@@ -62,7 +62,7 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
 
 TEST_F(ShellExecuteTest, EmptyParametersPassNoArgument) {
     for (const char* Parameters : {static_cast<const char*>(nullptr), ""}) {
-        TTempDir Reports;
+        TTemporaryFolder Reports;
         TProbeScript Probe(Dir.Path() + "/probe.sh", Reports.Path(), {});
         ASSERT_GT(ShellStart(nullptr, nullptr, Probe.Path().c_str(), Parameters, "", scShow), 32);
         const auto Report = Probe.WaitForReport();

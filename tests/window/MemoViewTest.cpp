@@ -1,5 +1,6 @@
 #include "MemoView.h"
 #include "MemoCases.h"
+#include "Proc.h"
 #include "SourceText.h"
 
 #include <QAccessible>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -167,31 +167,18 @@ TEST_F(MemoViewTest, ScrollingUpFromTheMiddleIsSteady) {
 // --- Size -------------------------------------------------------------------------------------
 
 std::size_t ResidentBytes() {
-    std::ifstream Statm("/proc/self/statm");
-    std::size_t Pages = 0, Resident = 0;
-    Statm >> Pages >> Resident;
-    return Resident * std::size_t(sysconf(_SC_PAGESIZE));
+    return std::size_t(ProcBytes(0, "status", "VmRSS"));
 }
 
 // The peak since the last reset, where the kernel lets us reset it; otherwise the current size.
 std::size_t PeakBytes() {
-    std::ifstream Status("/proc/self/status");
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind("VmHWM:", 0) == 0)
-            return std::stoull(Line.substr(6)) * 1024;
-    return ResidentBytes();
-}
-
-bool ResetPeak() {
-    std::ofstream Refs("/proc/self/clear_refs");
-    Refs << "5";
-    Refs.flush();
-    return bool(Refs);
+    const double Peak = ProcBytes(0, "status", "VmHWM");
+    return Peak > 0 ? std::size_t(Peak) : ResidentBytes();
 }
 
 TEST_F(MemoViewTest, AGigabyteTextCostsAlmostNoExtraMemory) {
     const String Text = FillBytes(1000000000);
-    const bool CanResetPeak = ResetPeak();
+    const bool CanResetPeak = ResetPeakMemory(0);
     const std::size_t Before = CanResetPeak ? PeakBytes() : ResidentBytes();
     View->SetText(Text);
     View->viewport()->repaint();

@@ -6,24 +6,20 @@
 
 #include "FillText.h"
 #include "MemoView.h"
+#include "Proc.h"
 #include "SourceText.h"
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::size_t AddressSpaceInUse() {
-    std::ifstream Status("/proc/self/status");
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind("VmSize:", 0) == 0)
-            return std::size_t(std::strtoull(Line.c_str() + 7, nullptr, 10)) * 1024;
-    return 0;
+    return std::size_t(ProcBytes(0, "status", "VmSize"));
 }
 
 QByteArray ClipboardBytes() {

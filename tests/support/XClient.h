@@ -99,6 +99,15 @@ public:
     xcb_window_t OwnerOf(const std::string& Selection);
     int UnansweredRequests();
 
+    // Has the server tell this client of every new owner of Selection (XFixes).
+    void WatchOwners(const std::string& Selection = "CLIPBOARD");
+    // A new owner of a selection that WatchOwners watches.
+    bool WaitForNewOwner(TMilliseconds Timeout = DefaultTimeout);
+    // Forgets every event that has come so far.
+    void Forget();
+    // Presses and releases the first button where the pointer rests, through XTest.
+    void ClickWherePointerRests();
+
     // Whether the owner of CLIPBOARD answers at all (a TARGETS request in time).
     bool OwnerAnswers(TMilliseconds Timeout);
 
@@ -119,6 +128,7 @@ private:
     xcb_window_t FOwner = XCB_NONE;
     xcb_atom_t FProperty = XCB_NONE;
     int FRequests = 0;
+    int FOwnerNotify = -1; // the XFixes event of a new selection owner, once watched
     std::deque<std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>> FKept;
 };
 

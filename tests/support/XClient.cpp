@@ -1,6 +1,8 @@
 #include "XClient.h"
 
 #include <poll.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -225,6 +227,42 @@ bool TXClient::Arrived(const std::function<bool(const xcb_generic_event_t&)>& Wa
         return false;
     FKept.erase(It);
     return true;
+}
+
+void TXClient::WatchOwners(const std::string& Selection) {
+    if (FOwnerNotify < 0) {
+        const xcb_query_extension_reply_t* Fixes =
+            xcb_get_extension_data(FConnection, &xcb_xfixes_id);
+        if (!Fixes || !Fixes->present)
+            return;
+        FOwnerNotify = Fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        std::free(xcb_xfixes_query_version_reply(
+            FConnection, xcb_xfixes_query_version(FConnection, 5, 0), nullptr));
+    }
+    xcb_xfixes_select_selection_input(FConnection, Root(), Atom(Selection),
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    Sync();
+}
+
+bool TXClient::WaitForNewOwner(TMilliseconds Timeout) {
+    return FOwnerNotify >= 0 &&
+           WaitFor([&](const xcb_generic_event_t& Event) { return Type(Event) == FOwnerNotify; },
+                   Timeout);
+}
+
+void TXClient::Forget() {
+    Sync();
+    while (xcb_generic_event_t* Event = xcb_poll_for_event(FConnection)) {
+        Note(*Event);
+        std::free(Event);
+    }
+    FKept.clear();
+}
+
+void TXClient::ClickWherePointerRests() {
+    xcb_test_fake_input(FConnection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, Root(), 0, 0, 0);
+    xcb_test_fake_input(FConnection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, Root(), 0, 0, 0);
+    xcb_flush(FConnection);
 }
 
 bool TXClient::WaitForNewValue(xcb_window_t Window, xcb_atom_t Property, TMilliseconds Timeout) {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Asks Condition every Interval until it holds, and says whether it did before Timeout ran
+// out; it is asked once more at the deadline.
+bool WaitUntil(const std::function<bool()>& Condition,
+               std::chrono::milliseconds Timeout = std::chrono::seconds(10),
+               std::chrono::milliseconds Interval = std::chrono::milliseconds(20));
