@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -110,19 +109,18 @@ TEST_F(OptionsTest, PrintWritesTheTextByteForByte) {
     }
 }
 
-// The command returns at once, and the text stays on the clipboard after it, whole, for as
-// many reads as a user makes, until another program takes the clipboard.
+// The command returns (Run gives it 10 s; bench/PrintBench.cpp times it), and the text stays
+// on the clipboard after it, whole, for as many reads as a user makes, until another program
+// takes the clipboard.
 TEST_F(OptionsTest, CopyLeavesTheTextOnTheClipboard) {
     for (const std::int32_t Amount : {1, 5000, 3000000}) {
-        const auto Start = std::chrono::steady_clock::now();
         const RunResult Result = Run({"--copy", std::to_string(Amount)});
-        EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
         ASSERT_EQ(Result.Status, 0) << Result.Err;
         EXPECT_EQ(Result.Out + Result.Err, "");
         const std::string Want = FillText(Amount);
         EXPECT_TRUE(ReadClipboard() == Want) << Amount;
-        std::this_thread::sleep_for(1s);
-        EXPECT_TRUE(ReadClipboard() == Want) << Amount << ", a second later";
+        EXPECT_TRUE(HoldsThroughout([&] { return ReadClipboard() == Want; }, 1s))
+            << Amount << ", read again for a second";
     }
     OfferClipboard("someone else's");
     EXPECT_EQ(ReadClipboard(), "someone else's");

@@ -102,6 +102,13 @@ void WineDesktopTest::StartDesktopProcess() {
                                  ReadFile(SessionDir() + "/wine.log"));
 }
 
+bool WineDesktopTest::DesktopProcessRunning() const {
+    const auto Found = PrefixProcesses(FPrefix);
+    return std::any_of(Found.begin(), Found.end(), [](const auto& Process) {
+        return Process.second.find("explorer.exe /desktop") != std::string::npos;
+    });
+}
+
 void WineDesktopTest::StopSession() {
     if (FPrefix.empty())
         return;

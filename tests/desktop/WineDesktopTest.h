@@ -34,6 +34,8 @@ public:
     // leaves that to cmake/wine-run does not.
     bool SessionStartsDesktop = true;
 
+    // Whether Wine's desktop process (explorer.exe /desktop) runs in the prefix.
+    bool DesktopProcessRunning() const;
     // Runs Exe with Args, which shows no window, to its end; its exit status.
     int RunWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,
                           std::chrono::milliseconds Timeout = 60s);

@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -87,7 +86,9 @@ TEST_F(WineRunAlone, LeavesTheTextOnTheClipboardAfterExit) {
     });
     Click(At::Exit);
     ASSERT_EQ(Program().WaitFor(30s), 0);
-    std::this_thread::sleep_for(3s);
+    // Well past the moment that desktop process would have ended.
+    EXPECT_TRUE(HoldsThroughout([&] { return DesktopProcessRunning(); }, 3s))
+        << "Wine's desktop process ended after the program";
     EXPECT_TRUE(SameText(ReadClipboard({}, 60s), Expected(500)));
 }
 

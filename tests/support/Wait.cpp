@@ -16,3 +16,8 @@ bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds
             std::min<std::chrono::steady_clock::duration>(Interval, Deadline - Now));
     }
 }
+
+bool HoldsThroughout(const std::function<bool()>& Condition, std::chrono::milliseconds Duration,
+                     std::chrono::milliseconds Interval) {
+    return !WaitUntil([&] { return !Condition(); }, Duration, Interval);
+}

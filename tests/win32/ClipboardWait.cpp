@@ -1,6 +1,8 @@
 // Waits until the clipboard, as Windows programs read it, holds TEXT: clipboard_wait TEXT.
 // Ends with 0 once it does, with 1 when it has not after 30 s. Under Wine another X client's
 // clipboard reaches Windows programs a moment after that client takes it.
+#include "Wait.h"
+
 #include <windows.h>
 
 #include <optional>
@@ -30,10 +32,8 @@ int main(int argc, char** argv) {
     if (argc != 2)
         return 2;
     const std::string_view Wanted = argv[1];
-    for (int Try = 0; Try < 600; ++Try) {
-        if (ClipboardText() == Wanted)
-            return 0;
-        Sleep(50);
-    }
-    return 1;
+    return WaitUntil([&] { return ClipboardText() == Wanted; }, std::chrono::seconds(30),
+                     std::chrono::milliseconds(50))
+               ? 0
+               : 1;
 }

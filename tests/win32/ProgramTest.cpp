@@ -6,6 +6,7 @@
 #include "LargestAmount.h"
 #include "ProgramWindow.h"
 #include "SourceText.h"
+#include "Wait.h"
 
 #include <windows.h>
 
@@ -113,13 +114,10 @@ TErrorBox ErrorBoxOf(const PROCESS_INFORMATION& Process, HWND Owner) {
 // The error box that the program is bringing up: it answers messages while the box is being
 // made, before the box is shown.
 TErrorBox AwaitErrorBox(const PROCESS_INFORMATION& Process, HWND Owner) {
-    for (int Tries = 0; Tries < 1000; ++Tries) {
-        TErrorBox Box = ErrorBoxOf(Process, Owner);
-        if (Box.Window)
-            return Box;
-        Sleep(10);
-    }
-    return {};
+    TErrorBox Box;
+    WaitUntil([&] { return (Box = ErrorBoxOf(Process, Owner)).Window != nullptr; },
+              std::chrono::seconds(10), std::chrono::milliseconds(10));
+    return Box;
 }
 
 // An amount typed into the program's amount field, then Generate clicked as a user clicks it.

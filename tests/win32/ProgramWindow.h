@@ -3,6 +3,8 @@
 // lorem-filler.exe started from outside as another program starts it, its window found as
 // other programs find it, and the program ended with its own Exit button.
 
+#include "Wait.h"
+
 #include <windows.h>
 
 #include <string>
@@ -59,16 +61,17 @@ inline DWORD StartProgram(const std::string& Path, PROCESS_INFORMATION& Process)
 // The program's main window once Process shows it; none if it has not within 10 s.
 inline HWND WaitForWindow(const PROCESS_INFORMATION& Process) {
     WaitForInputIdle(Process.hProcess, 30'000);
-    for (int Try = 0; Try < 400; ++Try) {
-        HWND Window = FindWindowW(L"LoremFillerForm", L"Lorem Filler");
-        DWORD Owner = 0;
-        if (Window)
-            GetWindowThreadProcessId(Window, &Owner);
-        if (Window && Owner == Process.dwProcessId && IsWindowVisible(Window))
-            return Window;
-        Sleep(25);
-    }
-    return nullptr;
+    HWND Window = nullptr;
+    const bool Shown = WaitUntil(
+        [&] {
+            Window = FindWindowW(L"LoremFillerForm", L"Lorem Filler");
+            DWORD Owner = 0;
+            if (Window)
+                GetWindowThreadProcessId(Window, &Owner);
+            return Window && Owner == Process.dwProcessId && IsWindowVisible(Window);
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(25));
+    return Shown ? Window : nullptr;
 }
 
 // Closes the window as Exit does and waits for the program's end: its exit code, or
