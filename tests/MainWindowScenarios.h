@@ -8,6 +8,7 @@
 //     INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowScenario,
 //                              testing::ValuesIn(MainWindowScenarios), ScenarioName);
 
+#include "LayoutGeometry.h"
 #include "uF_lorem.h"
 
 #include "FillText.h"
@@ -20,6 +21,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A point in a control's client area.
+struct TScenarioPoint {
+    int X, Y;
+};
 
 // The keys the scenarios press, each with the modifiers it is pressed with.
 enum class TScenarioKey { Up, Down, Left, Right, Return, Space, Tab, ShiftTab, AltG, AltE };
@@ -60,6 +66,24 @@ public:
     virtual std::string AmountText() = 0;
     // Lets the window do its work until Done, or a few seconds have passed.
     virtual bool WaitFor(const std::function<bool()>& Done) = 0;
+
+    // The box Control takes in its parent, as the widget set has placed it.
+    virtual Layout::TBox Box(const TControl* Control) = 0;
+    // The text a label or a button shows, whether a control takes input, and whether a button
+    // is shown pressed.
+    virtual std::string ShownText(const TControl* Control) = 0;
+    virtual bool ShownEnabled(const TControl* Control) = 0;
+    virtual bool ShownPressed(const TControl* Button) = 0;
+    // What Focus says when the window holds the focus but none of its controls does.
+    virtual std::string NoControlFocus() = 0;
+    // A click of the mouse at a point of Control's client area, delivered to whatever lies
+    // there as the window system delivers it.
+    virtual void ClickOn(const TControl* Control, TScenarioPoint At) = 0;
+    // Gives Control the keyboard focus, or preset Index, as a click on it would.
+    virtual void GiveFocus(const TControl* Control) = 0;
+    virtual void GivePresetFocus(int Index) = 0;
+    // Types Text key by key to whatever has the focus.
+    virtual void TypeKeys(std::string_view Text) = 0;
 
 protected:
     ~TMainWindowDriver() = default;

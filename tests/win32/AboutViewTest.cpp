@@ -1,7 +1,7 @@
 #include "Win32WindowTest.h"
 
-#include "AboutText.h"
 #include "Shell.h"
+#include "TemporaryFolder.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,13 +12,6 @@ namespace {
 
 class AboutViewTest : public Win32WindowTest {
 protected:
-    bool MainViewShown() const {
-        return IsWindowVisible(W(Form->pnlTop)) && IsWindowVisible(W(Form->pnlLorem)) &&
-               !IsWindowVisible(W(Form->pnlInfo)) &&
-               BoxInParent(W(Form->pnlTop)) == Layout::Box("pnlTop") &&
-               BoxInParent(W(Form->pnlLorem)) == Layout::Box("pnlLorem") &&
-               BoxInParent(W(Form->mmoLorem)) == Layout::Box("mmoLorem");
-    }
     bool AboutViewShown() const {
         return !IsWindowVisible(W(Form->pnlTop)) && !IsWindowVisible(W(Form->pnlLorem)) &&
                IsWindowVisible(W(Form->pnlInfo)) &&
@@ -29,14 +22,6 @@ protected:
         ASSERT_TRUE(AboutViewShown());
     }
 };
-
-TEST_F(AboutViewTest, ShowsTheTitleTheNoteAndTheVersion) {
-    ShowAbout();
-    EXPECT_EQ(TextOf(W(Form->Label2)), "Lorem Filler");
-    EXPECT_EQ(TextOf(W(Form->btnURL)).rfind("Visit: ", 0), 0u);
-    EXPECT_FALSE(IsWindowEnabled(W(Form->Memo1)));
-    EXPECT_TRUE(About::IsTheText(TextOf(W(Form->Memo1))));
-}
 
 // The colour at a point of what a window draws of its client area.
 COLORREF PixelOf(HWND Window, POINT At) {
@@ -66,113 +51,6 @@ TEST_F(AboutViewTest, ThePanelHasARaisedBevel) {
               GetSysColor(COLOR_BTNSHADOW));
     EXPECT_EQ(PixelOf(W(Form->pnlInfo), {1, 1}), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(PixelOf(W(Form->pnlTop), {0, 0}), GetSysColor(COLOR_BTNFACE));
-}
-
-struct Place {
-    const char* What;
-    const TControl* (*Control)(TfrmLorem*);
-    POINT Where;
-};
-
-TEST_F(AboutViewTest, AClickOnTheTextOrThePanelReturnsWithEverythingAsItWas) {
-    SendMessageW(Preset(Form->RadioGroup1, 2), BM_CLICK, 0, 0);
-    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    const std::string Shown = TextOf(W(Form->mmoLorem));
-    ASSERT_EQ(Shown.size(), 5000u);
-
-    // The about text is disabled: a click on it is the panel's.
-    const Place Places[] = {
-        {"the about text", [](TfrmLorem* F) -> const TControl* { return F->Memo1; }, {100, 40}},
-        {"the bare panel", [](TfrmLorem* F) -> const TControl* { return F->pnlInfo; }, {6, 370}},
-        {"the panel's edge", [](TfrmLorem* F) -> const TControl* { return F->pnlInfo; }, {200, 0}},
-    };
-    for (const auto& [What, Control, Where] : Places) {
-        SCOPED_TRACE(What);
-        ShowAbout();
-        ClickAt(Control(Form), Where);
-        EXPECT_TRUE(MainViewShown());
-        EXPECT_EQ(TextOf(W(Form->mmoLorem)), Shown);
-        EXPECT_EQ(AmountText(), "5000");
-        EXPECT_EQ(Form->RadioGroup1->ItemIndex(), 2);
-        EXPECT_TRUE(Checked(Preset(Form->RadioGroup1, 2)));
-    }
-}
-
-TEST_F(AboutViewTest, AnEnabledAboutTextTakesTheClickItself) {
-    // Enabled, the memo gets the click and its own handler brings the main view back.
-    Form->Memo1->SetEnabled(true);
-    ShowAbout();
-    ClickAt(Form->Memo1, {100, 40});
-    EXPECT_TRUE(MainViewShown());
-}
-
-TEST_F(AboutViewTest, AClickOnTheTitleChangesNothing) {
-    ShowAbout();
-    ClickAt(Form->Label2);
-    EXPECT_TRUE(AboutViewShown());
-}
-
-TEST_F(AboutViewTest, TheCoveredAmountStaysReachableByTab) {
-    SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    ShowAbout();
-    Press(VK_TAB);
-    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    Press(VK_UP);
-    EXPECT_EQ(AmountText(), "501");
-    EXPECT_TRUE(AboutViewShown());
-}
-
-struct FocusCase {
-    const char* What;
-    HWND (*Focus)(TfrmLorem*); // nullptr: where the start put it
-};
-
-// The switch takes the focus from the hidden panels' control and gives it to none: a digit
-// typed then goes nowhere, and Tab reaches the covered spin edit.
-TEST_F(AboutViewTest, TheSwitchLeavesNoControlWithTheFocus) {
-    const FocusCase Cases[] = {
-        {"Generate, right after start", nullptr},
-        {"a preset", [](TfrmLorem* F) { return Preset(F->RadioGroup1, 1); }},
-        {"the check box", [](TfrmLorem* F) { return W(F->cbxAllwaysTop); }},
-        {"Exit", [](TfrmLorem* F) { return W(F->btnClose); }},
-        {"the text display", [](TfrmLorem* F) { return W(F->mmoLorem); }},
-    };
-    for (const auto& [What, Focus] : Cases) {
-        SCOPED_TRACE(What);
-        if (Focus)
-            SetFocus(Focus(Form));
-        ShowAbout();
-        EXPECT_EQ(GetFocus(), W(Form));
-        Type("7");
-        EXPECT_EQ(AmountText(), "500");
-        Press(VK_TAB);
-        EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
-        Type("7");
-        EXPECT_EQ(AmountText(), "7");
-        ClickAt(Form->Memo1, {100, 40});
-        ASSERT_TRUE(MainViewShown());
-        Form->edtAmount->SetValue(500);
-    }
-}
-
-TEST_F(AboutViewTest, TheAmountKeepsTheFocusItHad) {
-    SetFocus(SpinField(Form->edtAmount));
-    ShowAbout();
-    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
-}
-
-// Generate and Exit are hidden with their panel: their access keys do nothing, and nothing
-// is typed into the covered amount that has the focus.
-TEST_F(AboutViewTest, HiddenButtonsTakeNoAccessKeys) {
-    ShowAbout();
-    Press(VK_TAB);
-    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    Press('G', mAlt);
-    Press('E', mAlt);
-    EXPECT_EQ(AmountText(), "500");
-    EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
-    EXPECT_TRUE(IsWindowVisible(W(Form)));
-    EXPECT_TRUE(AboutViewShown());
 }
 
 // Clicking a speed button leaves the focus where it was.
@@ -252,11 +130,8 @@ struct VisitCase {
 class VisitTest : public AboutViewTest, public testing::WithParamInterface<VisitCase> {
 protected:
     void SetUp() override {
-        char Temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, Temp);
-        FDir = std::string(Temp) + "lorem-visit-" + std::to_string(GetCurrentProcessId());
         FRecord = FDir + "\\record";
-        for (const char* Folder : {"", "\\bin", "\\current"})
+        for (const char* Folder : {"\\bin", "\\current"})
             CreateDirectoryA((FDir + Folder).c_str(), nullptr);
         for (const std::string& Copy :
              {Browser(), FDir + "\\current\\%1.exe", FDir + "\\current\\browser.exe"})
@@ -270,11 +145,6 @@ protected:
     void TearDown() override {
         AboutViewTest::TearDown();
         SetCurrentDirectoryA(FBefore);
-        for (const std::string& File :
-             {Browser(), FDir + "\\current\\%1.exe", FDir + "\\current\\browser.exe", FRecord})
-            DeleteFileA(File.c_str());
-        for (const char* Folder : {"\\bin", "\\current", ""})
-            RemoveDirectoryA((FDir + Folder).c_str());
     }
     std::string Browser() const { return FDir + "\\bin\\browser.exe"; }
     std::string Expand(std::string Command) const {
@@ -293,7 +163,9 @@ protected:
     }
 
     TSavedCommand FSaved;
-    std::string FDir, FRecord;
+    const TTemporaryFolder FFolder{"lorem-visit"};
+    const std::string FDir = FFolder.Path();
+    std::string FRecord;
     char FBefore[MAX_PATH] = {};
 };
 

@@ -1,5 +1,6 @@
 #include "Win32WindowTest.h"
 
+#include "AboutViewScenarios.h"
 #include "FillText.h"
 #include "LargestAmount.h"
 #include "MainWindowScenarios.h"
@@ -692,7 +693,7 @@ protected:
     bool PresetChecked(int Index) override { return ::Checked(Preset(Form().RadioGroup1, Index)); }
     std::string MemoText(const TMemo* Memo) override { return TextOf(W(Memo)); }
     std::string ClipboardText() override { return ReadText().value_or(""); }
-    std::string Focus() override {
+    std::string ControlFocus() {
         const HWND Focus = GetFocus();
         for (HWND At = Focus; At; At = GetParent(At))
             for (TComponent* Component : Form().Components()) {
@@ -728,6 +729,25 @@ protected:
     }
     std::string AmountText() override { return MainWindowTest::AmountText(); }
     bool WaitFor(const std::function<bool()>& Done) override { return PumpUntil(Done); }
+    Layout::TBox Box(const TControl* Control) override { return BoxInParent(W(Control)); }
+    std::string ShownText(const TControl* Control) override { return TextOf(W(Control)); }
+    bool ShownEnabled(const TControl* Control) override { return IsWindowEnabled(W(Control)); }
+    bool ShownPressed(const TControl* Button) override {
+        return SendMessageW(W(Button), BM_GETSTATE, 0, 0) & BST_PUSHED;
+    }
+    // The form's own window keeps the focus, as a dialog's does.
+    std::string NoControlFocus() override { return "the form"; }
+    std::string Focus() override {
+        return GetFocus() == W(&Form()) ? NoControlFocus() : ControlFocus();
+    }
+    void ClickOn(const TControl* Control, TScenarioPoint At) override {
+        ::ClickAt(W(Control), {At.X, At.Y});
+    }
+    void GiveFocus(const TControl* Control) override {
+        SetFocus(Control == Form().edtAmount ? SpinField(Form().edtAmount) : W(Control));
+    }
+    void GivePresetFocus(int Index) override { SetFocus(Preset(Form().RadioGroup1, Index)); }
+    void TypeKeys(std::string_view Text) override { ::Type(Text); }
 };
 
 TEST_P(MainWindowScenario, Runs) {
@@ -735,6 +755,8 @@ TEST_P(MainWindowScenario, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowScenario, testing::ValuesIn(MainWindowScenarios),
+                         ScenarioName);
+INSTANTIATE_TEST_SUITE_P(AboutView, MainWindowScenario, testing::ValuesIn(AboutViewScenarios),
                          ScenarioName);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "WindowTest.h"
 
+#include "AboutViewScenarios.h"
 #include "MainWindowScenarios.h"
 #include "MemoView.h"
 
@@ -8,9 +9,11 @@
 #include "FillText.h"
 #include "SourceText.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -106,6 +109,34 @@ protected:
     }
     std::string AmountText() override { return SpinText(Form().edtAmount).toStdString(); }
     bool WaitFor(const std::function<bool()>& Done) override { return QTest::qWaitFor(Done); }
+    Layout::TBox Box(const TControl* Control) override {
+        const QRect R = W(Control)->geometry();
+        return {R.x(), R.y(), R.width(), R.height()};
+    }
+    std::string ShownText(const TControl* Control) override {
+        if (const auto* Label = qobject_cast<const QLabel*>(W(Control)))
+            return Label->text().toStdString();
+        if (const auto* Button = qobject_cast<const QAbstractButton*>(W(Control)))
+            return Button->text().toStdString();
+        return W(Control)->windowTitle().toStdString();
+    }
+    bool ShownEnabled(const TControl* Control) override { return W(Control)->isEnabled(); }
+    bool ShownPressed(const TControl* Button) override {
+        return static_cast<QAbstractButton*>(W(Button))->isDown();
+    }
+    // Qt has no widget with the focus then.
+    std::string NoControlFocus() override { return ""; }
+    void ClickOn(const TControl* Control, TScenarioPoint At) override {
+        ClickAt(Control, QPoint(At.X, At.Y));
+    }
+    void GiveFocus(const TControl* Control) override { W(Control)->setFocus(Qt::MouseFocusReason); }
+    void GivePresetFocus(int Index) override {
+        Preset(Form().RadioGroup1, Index)->setFocus(Qt::MouseFocusReason);
+    }
+    void TypeKeys(std::string_view Text) override {
+        for (const char C : Text)
+            MainWindowTest::Press(Qt::Key(QChar::fromLatin1(C).toUpper().unicode()));
+    }
 };
 
 TEST_P(MainWindowScenario, Runs) {
@@ -113,6 +144,8 @@ TEST_P(MainWindowScenario, Runs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, MainWindowScenario, testing::ValuesIn(MainWindowScenarios),
+                         ScenarioName);
+INSTANTIATE_TEST_SUITE_P(AboutView, MainWindowScenario, testing::ValuesIn(AboutViewScenarios),
                          ScenarioName);
 
 TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
