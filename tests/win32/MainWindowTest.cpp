@@ -1,6 +1,7 @@
 #include "Win32WindowTest.h"
 
 #include "AboutViewScenarios.h"
+#include "FailingArrays.h"
 #include "FillText.h"
 #include "LargestAmount.h"
 #include "MainWindowScenarios.h"
@@ -299,10 +300,6 @@ TEST_F(MainWindowTest, PresetsGenerateTheirAmounts) {
         EXPECT_TRUE(ReadText() == Expected.View()) << Index;
     }
 }
-
-// While set, arrays larger than a megabyte are refused, as a machine out of memory would
-// refuse them (see the replacement of operator new[] below).
-bool RefuseLargeArrays = false;
 
 TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
@@ -760,18 +757,3 @@ INSTANTIATE_TEST_SUITE_P(AboutView, MainWindowScenario, testing::ValuesIn(AboutV
                          ScenarioName);
 
 } // namespace
-
-// The program's texts are arrays of characters; this program's own arrays go through here.
-void* operator new[](std::size_t Size) {
-    if (RefuseLargeArrays && Size > 1000000)
-        throw std::bad_alloc();
-    return ::operator new(Size);
-}
-
-void operator delete[](void* Block) noexcept {
-    ::operator delete(Block);
-}
-
-void operator delete[](void* Block, std::size_t) noexcept {
-    ::operator delete(Block);
-}

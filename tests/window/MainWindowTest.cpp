@@ -6,6 +6,7 @@
 
 #include "SharedText.h"
 
+#include "FailingArrays.h"
 #include "FillText.h"
 #include "SourceText.h"
 
@@ -312,10 +313,6 @@ TEST_F(MainWindowTest, TypedAmountGenerates) {
     }
 }
 
-// While set, arrays larger than a megabyte are refused, as a machine out of memory would
-// refuse them (see the replacement of operator new[] below).
-bool RefuseLargeArrays = false;
-
 TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     std::vector<std::pair<String, String>> Boxes;
@@ -391,18 +388,3 @@ TEST_F(MainWindowTest, ExitClosesTheWindow) {
 }
 
 } // namespace
-
-// The program's texts are arrays of characters; this program's own arrays go through here.
-void* operator new[](std::size_t Size) {
-    if (RefuseLargeArrays && Size > 1000000)
-        throw std::bad_alloc();
-    return ::operator new(Size);
-}
-
-void operator delete[](void* Block) noexcept {
-    ::operator delete(Block);
-}
-
-void operator delete[](void* Block, std::size_t) noexcept {
-    ::operator delete(Block);
-}
