@@ -2,6 +2,7 @@
 
 #include "Wait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #ifndef CLOSE_RANGE_CLOEXEC
@@ -238,17 +238,14 @@ RunResult RunTool(const std::vector<std::string>& Argv, const std::vector<std::s
     // A tool may close its output and still run (xclip serving a selection): that is
     // the caller's business only until the deadline.
     int WaitStatus = 0;
-    for (;;) {
-        const pid_t Got = waitpid(Pid, &WaitStatus, WNOHANG);
-        if (Got == Pid)
-            break;
-        if (TimedOut || std::chrono::steady_clock::now() >= Deadline) {
-            kill(-Pid, SIGKILL);
-            waitpid(Pid, &WaitStatus, 0);
-            throw std::runtime_error("'" + Joined(Argv) + "' did not finish in " +
-                                     std::to_string(Timeout.count()) + " ms");
-        }
-        std::this_thread::sleep_for(2ms);
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Deadline - std::chrono::steady_clock::now());
+    if (!WaitUntil([&] { return waitpid(Pid, &WaitStatus, WNOHANG) == Pid; },
+                   TimedOut ? 0ms : std::max(Left, 0ms), 2ms)) {
+        kill(-Pid, SIGKILL);
+        waitpid(Pid, &WaitStatus, 0);
+        throw std::runtime_error("'" + Joined(Argv) + "' did not finish in " +
+                                 std::to_string(Timeout.count()) + " ms");
     }
     kill(-Pid, SIGKILL);
     Result.Status = StatusOf(WaitStatus);
