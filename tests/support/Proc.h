@@ -14,7 +14,7 @@ double ProcBytes(pid_t Pid, const std::string& Name, const std::string& Field);
 // The command line and the environment, one entry each.
 std::vector<std::string> CommandLine(pid_t Pid);
 std::vector<std::string> Environment(pid_t Pid);
-// The processes there are now, and the threads of one.
+// The processes that run, and the threads of one.
 std::vector<pid_t> Processes();
 std::vector<pid_t> Threads(pid_t Pid);
 
@@ -30,6 +30,6 @@ std::optional<TProcStat> ProcStat(pid_t Pid);
 // Where the process's descriptors lead, and the program file it runs.
 std::vector<std::string> Descriptors(pid_t Pid);
 std::string Executable(pid_t Pid);
-// Starts the process's peak resident memory (VmHWM) afresh from what is resident now; false
+// Starts the process's peak resident memory (VmHWM) afresh from what is resident; false
 // where the kernel does not let it.
 bool ResetPeakMemory(pid_t Pid);

@@ -103,7 +103,7 @@ public:
     void WatchOwners(const std::string& Selection = "CLIPBOARD");
     // A new owner of a selection that WatchOwners watches.
     bool WaitForNewOwner(TMilliseconds Timeout = DefaultTimeout);
-    // Forgets every event that has come so far.
+    // Forgets every event that has come.
     void Forget();
     // Presses and releases the first button where the pointer rests, through XTest.
     void ClickWherePointerRests();
