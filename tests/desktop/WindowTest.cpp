@@ -1,4 +1,5 @@
 #include "DesktopTest.h"
+#include "Files.h"
 #include "ProgramScenarios.h"
 
 #include <algorithm>
@@ -58,10 +59,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] {
             Tool({"xprop", "-root", "-f", "_LOREM_TEST_SYNC", "8s", "-set", "_LOREM_TEST_SYNC",
                   "1"});
-            std::ifstream In(Log());
-            std::stringstream Text;
-            Text << In.rdbuf();
-            return Text.str().find("_LOREM_TEST_SYNC") != std::string::npos;
+            return ReadFile(Log()).find("_LOREM_TEST_SYNC") != std::string::npos;
         }));
     }
 
