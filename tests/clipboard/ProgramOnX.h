@@ -18,9 +18,10 @@
 #include <utility>
 #include <vector>
 
-// The size of the pieces the program sends a text in, on a server with BIG-REQUESTS (Xvfb's), and
-// the largest text it sends in one property.
+// The largest piece the program sends a text in, on a server with BIG-REQUESTS (Xvfb's), and the
+// largest text it sends in one property; and the first piece of a text sent in pieces.
 constexpr std::size_t PieceSize = std::size_t(1) << 20;
+constexpr std::size_t FirstPieceSize = std::size_t(64) << 10;
 
 // Starts Argv on Display with this process's environment otherwise, its output on this
 // process's standard error.

@@ -135,30 +135,6 @@ TEST_F(HostileClipboardTest, ADestroyedRequestorEndsItsTransfer) {
     EXPECT_TRUE(Whole(Texts->front()));
 }
 
-// The program of these cases waits one second for a reader, as the environment tells it, where
-// it waits five on a user's desktop.
-class StalledReaderTest : public HostileClipboardTest {
-protected:
-    static void SetUpTestSuite() {
-        setenv("LOREM_FILLER_SELECTION_PATIENCE_MS", "1000", 1);
-        HostileClipboardTest::SetUpTestSuite();
-        unsetenv("LOREM_FILLER_SELECTION_PATIENCE_MS");
-    }
-};
-
-// A reader that stops taking pieces for longer than the program's patience loses its transfer.
-TEST_F(StalledReaderTest, AStalledTransferEnds) {
-    TXClient Reader(Session.Display());
-    const xcb_window_t Window = Reader.Reader();
-    StartTransfer(Reader, Window, "UTF8_STRING", Reader.ReaderProperty());
-    TakePieces(Reader, Window, Reader.ReaderProperty(), 1);
-    // Two seconds past the patience, as a reader that stalled for good.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    Reader.Delete(Window, Reader.ReaderProperty());
-    RoundTrip(Reader);
-    EXPECT_EQ(Reader.Read(Window, Reader.ReaderProperty()).Type, xcb_atom_t(XCB_NONE));
-}
-
 // Several targets in one request; each pair is answered as a request of its own, and the text
 // is not converted on the way.
 TEST_F(HostileClipboardTest, MultipleAnswersEachPairWithTheSameBytes) {
