@@ -1,4 +1,5 @@
 #include "Shell.h"
+#include "DetachedStart.h"
 #include "ProcessProbe.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
     sigaddset(&Blocked, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &Blocked, &Before);
     const auto Ignored = signal(SIGUSR2, SIG_IGN);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    SetOwnEnvironment("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     const TShellResult Result =
         ShellStart(nullptr, "open", Probe.Path().c_str(), Parameters.c_str(), nullptr, scShow);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
