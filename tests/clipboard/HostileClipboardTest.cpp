@@ -232,9 +232,16 @@ TEST_P(OwnWindowAsRequestor, IsRefusedAndTheWindowStillWorks) {
 
     // And takes the keyboard: an amount typed into its box, then copied from there.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + Session.Window() +
-                      " 108 72 click 1 sleep 0.2 key ctrl+a type 777"));
-    ASSERT_TRUE(Shell("xdotool key ctrl+a ctrl+c sleep 0.3"));
-    EXPECT_EQ(Shell("xclip -o -selection clipboard").value_or("").substr(0, 10), "777");
+                      " 108 72 click 1 key ctrl+a type 777"));
+    ASSERT_TRUE(Shell("xdotool key ctrl+a ctrl+c"));
+    // The copy is on the clipboard once the program has taken it.
+    std::string Copied;
+    for (int Tries = 0; Tries < 100 && Copied != "777"; ++Tries) {
+        Copied = Shell("xclip -o -selection clipboard").value_or("").substr(0, 10);
+        if (Copied != "777")
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Copied, "777");
     // The text on the clipboard again, for the tests that follow in this process.
     EXPECT_EQ(Session.Generate(Amount), "");
 }

@@ -101,8 +101,7 @@ private:
 
 // xclip reads the clipboard on Display; what it printed, or nothing when it failed.
 std::optional<std::string> Xclip(const std::string& Display) {
-    return Shell("DISPLAY=" + Display +
-                 " timeout 90 xclip -o -selection clipboard -t UTF8_STRING");
+    return Shell("DISPLAY=" + Display + " timeout 90 xclip -o -selection clipboard -t UTF8_STRING");
 }
 
 struct TReadCase {
