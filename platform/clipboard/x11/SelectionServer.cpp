@@ -31,10 +31,10 @@ TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Ro
     const xcb_setup_t* Setup = xcb_get_setup(Connection);
     FIdMask = Setup->resource_id_mask;
     FIdBase = Setup->resource_id_base;
-    // Pieces of 1 MiB, as plain owners send on a server that takes requests of 16 MiB: far under
-    // what readers take of one property (xsel 4,000,000 bytes), and large enough that a text of
-    // 10^8 characters comes as fast as from them; a quarter of a request on a server without
-    // BIG-REQUESTS. A text up to that size goes in one property.
+    // Pieces of up to 1 MiB, as plain owners send on a server that takes requests of 16 MiB:
+    // far under what readers take of one property (xsel 4,000,000 bytes), and large enough that
+    // a text of 10^8 characters comes as fast as from them; a quarter of a request on a server
+    // without BIG-REQUESTS. A text up to that size goes in one property.
     const std::size_t MaxRequest = std::size_t(xcb_get_maximum_request_length(Connection)) * 4;
     FMaxPiece = std::min<std::size_t>(1 << 20, MaxRequest / 4);
 
