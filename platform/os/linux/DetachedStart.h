@@ -17,8 +17,9 @@ struct TDetachedStart {
     std::string Path;
     std::vector<std::string> Argv; // its name first
     std::string Directory;         // the working folder; empty: this process's
-    // The started program's descriptors from 0 on: each one of ours (at its own number, or at a
-    // number above all of these), or -1 for /dev/null.
+    // The started program's descriptors from 0 on: each one of ours, at its own number (and
+    // then open across exec) or at a number above all of these (close-on-exec, as it may be),
+    // or -1 for /dev/null.
     std::vector<int> Descriptors = {0, 1, 2};
 };
 
