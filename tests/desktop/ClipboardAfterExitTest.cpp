@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -169,6 +170,9 @@ TEST_P(ClipboardAfterExit, StaysWholeUntilAnotherProgramTakesTheClipboard) {
             << Target;
     }
     EXPECT_EQ(Sockets, 1) << "it should hold its X connection and nothing else";
+    // Nor a folder of the program's, which could then not be unmounted while it runs.
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(Keeper) + "/cwd"),
+              std::filesystem::path("/"));
     const auto Shown = Client.ViewableWindows();
 
     TakeClipboardFrom(Keeper);

@@ -94,10 +94,7 @@ std::string FreshSource(char First) {
 class RepeatedTextTest : public testing::Test {
 protected:
     void SetUp() override { SetFillRepeater(RepeatFillText); }
-    void TearDown() override {
-        SetFillRepeater(nullptr);
-        FailRepeatedMappingAt(-1);
-    }
+    void TearDown() override { SetFillRepeater(nullptr); }
 };
 
 // Amounts on either side of a block, a page, a period, a megabyte and the largest.
@@ -169,22 +166,35 @@ TEST_F(RepeatedTextTest, OtherSourcesHaveBlocksOfTheirOwn) {
         }
 }
 
-TEST_F(RepeatedTextTest, EachMappingThatFailsLeavesTheWriteAndNothingMapped) {
+// A mapper that fails at its FailAt-th mapping (0: the range, then the blocks in order, the last
+// page last), and maps as mmap does otherwise.
+TMapper FailingAt(int FailAt) {
+    return [FailAt, Step = 0](void* At, std::size_t Size, int Protection, int Flags, int Fd,
+                              off_t Offset) mutable {
+        return Step++ == FailAt ? MAP_FAILED : mmap(At, Size, Protection, Flags, Fd, Offset);
+    };
+}
+
+TEST_F(RepeatedTextTest, EachMappingThatFailsLeavesNothingMapped) {
     const std::size_t Amount = 3 * Block + 5;
-    ASSERT_TRUE(IsMapped(GenerateFillText(SourceText, std::int32_t(Block))));
+    const String Made = GenerateFillText(SourceText, std::int32_t(Block));
+    ASSERT_TRUE(IsMapped(Made));
+    const TSharedBytes Shared = ShareBytes(Made.Data(), Made.Length(), Made.Chars());
+    ASSERT_GE(Shared.Fd, 0);
     const std::size_t Before = Mappings();
-    // The range, the blocks, the last page.
+    // The range, the three blocks, the last page.
     for (int Step = 0; Step <= 4; ++Step) {
-        FailRepeatedMappingAt(Step);
-        EXPECT_TRUE(RepeatFillText(SourceText, Amount).IsEmpty()) << Step;
-        const String Text = GenerateFillText(SourceText, std::int32_t(Amount));
-        EXPECT_FALSE(IsMapped(Text)) << Step;
-        EXPECT_TRUE(IsFillText(Text, SourceText, Amount)) << Step;
+        EXPECT_EQ(MapRepeated(Shared.Fd, Block, Amount, nullptr, FailingAt(Step)), nullptr) << Step;
+        if (!Sanitized) {
+            EXPECT_EQ(Mappings(), Before) << Step;
+        }
     }
-    if (!Sanitized)
-        EXPECT_EQ(Mappings(), Before);
-    FailRepeatedMappingAt(5); // one past the last: the text is mapped
-    EXPECT_TRUE(IsMapped(GenerateFillText(SourceText, std::int32_t(Amount))));
+    // One past the last: the text is mapped.
+    const std::shared_ptr<const char> Text =
+        MapRepeated(Shared.Fd, Block, Amount, nullptr, FailingAt(5));
+    ASSERT_NE(Text, nullptr);
+    EXPECT_TRUE(IsFillText(String::Adopt(Text, Amount), SourceText, Amount));
+    close(Shared.Fd);
 }
 
 TEST_F(RepeatedTextTest, NoMemoryFileForTheBlockLeavesTheWrite) {

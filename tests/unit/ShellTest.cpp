@@ -1,10 +1,14 @@
 #include "Shell.h"
+#include "DetachedStart.h"
 #include "ProcessProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pthread.h>
 #include <unistd.h>
@@ -31,7 +35,7 @@ TEST_F(ShellExecuteTest, StartsTheFileDetachedWithTheParametersAsItsOneArgument)
     sigaddset(&Blocked, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &Blocked, &Before);
     const auto Ignored = signal(SIGUSR2, SIG_IGN);
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    SetOwnEnvironment("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     const TShellResult Result =
         ShellStart(nullptr, "open", Probe.Path().c_str(), Parameters.c_str(), nullptr, scShow);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -79,6 +83,39 @@ TEST_F(ShellExecuteTest, RunsInTheGivenDirectory) {
     const auto Report = Probe.WaitForReport();
     ASSERT_TRUE(Report);
     EXPECT_EQ(Report->WorkingDir, Work);
+}
+
+// The keeper's start: a descriptor of ours at a number of its own, the standard ones on
+// /dev/null, the root folder; none of our other descriptors, and never our child.
+TEST_F(ShellExecuteTest, ADetachedStartGetsTheDescriptorsItIsGivenAndNoOther) {
+    const TLeakyFds Leaky;
+    int Pipe[2];
+    ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+    const int Given = fcntl(Pipe[0], F_DUPFD_CLOEXEC, 20);
+    ASSERT_GT(Given, 3);
+    // The lowest of the leaky ones is 3 where nothing else is open.
+    std::vector<int> Watched = Leaky.Fds();
+    Watched.insert(Watched.end(), {Given, Pipe[0], Pipe[1]});
+    if (std::find(Watched.begin(), Watched.end(), 3) == Watched.end())
+        Watched.push_back(3);
+    TProbeScript Probe(Dir.Path() + "/probe.sh", Dir.Path() + "/report", Watched);
+    EXPECT_EQ(StartDetached({Probe.Path(), {"probe"}, "/", {-1, -1, -1, Given}}), 0);
+    for (const int Fd : {Pipe[0], Pipe[1], Given})
+        close(Fd);
+    EXPECT_FALSE(HasChildren());
+    const auto Report = Probe.WaitForReport();
+    ASSERT_TRUE(Report);
+    EXPECT_EQ(Report->InheritedFds, std::vector<int>{3});
+    EXPECT_EQ(Report->WorkingDir, "/");
+    EXPECT_NE(Report->ParentPid, getpid());
+    EXPECT_NE(Report->Session, getsid(0));
+    Probe.Release();
+}
+
+TEST_F(ShellExecuteTest, ADetachedStartThatFailsSaysWhy) {
+    EXPECT_EQ(StartDetached({Dir.Path() + "/missing", {"missing"}}), ENOENT);
+    EXPECT_EQ(StartDetached({"/bin/sh", {"sh"}, Dir.Path() + "/no such folder"}), ENOENT);
+    EXPECT_FALSE(HasChildren());
 }
 
 struct FailureCase {

@@ -3,9 +3,9 @@
 #include "KeeperProtocol.h"
 #include "SharedText.h"
 
+#include "DetachedStart.h"
+
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -44,40 +42,20 @@ void CloseAll(const std::vector<int>& Fds) {
         close(Fd);
 }
 
-// Starts the keeper with Socket as its KeeperSocket, in a session of its own (the hang-up of
-// the program's terminal does not reach it), with the signals at their defaults and no other
-// descriptor of the program's. Its standard error is the program's, where its one line on
-// losing the display can be read, unless that is a pipe, whose reader would then wait for the
-// keeper's end too.
+// Starts the keeper with Socket as its KeeperSocket, detached (DetachedStart.h), in the root
+// folder, so that it keeps no folder of the program's busy (nor a file system from being
+// unmounted) while it keeps the text. Its standard error is the program's, where its one line
+// on losing the display can be read, unless that is a pipe, whose reader would then wait for
+// the keeper's end too.
 bool Spawn(int Socket) {
     const std::string Path = KeeperPath();
     if (Path.empty())
         return false;
-    posix_spawn_file_actions_t Actions;
-    posix_spawnattr_t Attributes;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawnattr_init(&Attributes);
-    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
     struct stat Err;
-    if (fstat(2, &Err) != 0 || S_ISFIFO(Err.st_mode))
-        posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&Actions, Socket, KeeperSocket);
-    posix_spawn_file_actions_addclosefrom_np(&Actions, KeeperSocket + 1);
-    sigset_t Signals;
-    sigemptyset(&Signals);
-    posix_spawnattr_setsigmask(&Attributes, &Signals);
-    sigfillset(&Signals);
-    posix_spawnattr_setsigdefault(&Attributes, &Signals);
-    posix_spawnattr_setflags(&Attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* const Argv[] = {const_cast<char*>("lorem-filler-keeper"), nullptr};
-    pid_t Keeper = -1;
-    const bool Started =
-        posix_spawn(&Keeper, Path.c_str(), &Actions, &Attributes, Argv, environ) == 0;
-    posix_spawnattr_destroy(&Attributes);
-    posix_spawn_file_actions_destroy(&Actions);
-    return Started;
+    const bool OwnError = fstat(2, &Err) == 0 && !S_ISFIFO(Err.st_mode);
+    static_assert(KeeperSocket == 3);
+    return StartDetached(
+               {Path, {"lorem-filler-keeper"}, "/", {-1, -1, OwnError ? 2 : -1, Socket}}) == 0;
 }
 
 } // namespace

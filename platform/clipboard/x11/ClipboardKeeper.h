@@ -1,7 +1,6 @@
 #pragma once
 
-// Inside the Qt widget set only: the clipboard's text kept for other programs after the
-// program has ended, as the system the program was first written for keeps it.
+// The clipboard's text kept for other programs after the program has ended.
 
 #include "SelectionServer.h"
 

@@ -59,8 +59,8 @@ TSelectionServer::TText Map(int Fd, const TKeeperText& Text) {
 }
 
 // The text of a message: the next descriptor of Fds when it is not empty.
-TSelectionServer::TText Take(const TKeeperText& Text, const std::vector<int>& Fds,
-                             std::size_t& Next) {
+TSelectionServer::TText MessageText(const TKeeperText& Text, const std::vector<int>& Fds,
+                                    std::size_t& Next) {
     if (Text.Size == 0)
         return {};
     if (Next >= Fds.size())
@@ -83,7 +83,7 @@ void Serve(xcb_connection_t* Connection, TSelectionServer& Server, F&& Done,
             std::free(Event);
         }
         const auto Now = TClock::now();
-        Server.Expire(Now);
+        Server.Expire();
         if (Done() || Now >= Deadline || xcb_connection_has_error(Connection))
             return;
         auto Until = std::min(Deadline, Server.NextExpiry().value_or(TClock::time_point::max()));
@@ -104,7 +104,7 @@ int Keep() {
         return 1;
     }
     std::size_t Next = 0;
-    const TSelectionServer::TText Text = Take(Offer.Text, Fds, Next);
+    const TSelectionServer::TText Text = MessageText(Offer.Text, Fds, Next);
     if (Offer.Offer && Offer.Text.Size > 0 && !Text.Data) {
         Say("cannot map the clipboard's text");
         return 1;
@@ -139,7 +139,7 @@ int Keep() {
     Next = 0;
     for (long I = 0; Got > 0 && I < Got / long(sizeof(TKeeperTransfer)); ++I) {
         const TKeeperTransfer& T = Transfers[I];
-        TSelectionServer::TText Bytes = Take(T.Text, TransferFds, Next);
+        TSelectionServer::TText Bytes = MessageText(T.Text, TransferFds, Next);
         if (Bytes.Data || T.Text.Size == 0)
             Server.TakeOverTransfer({T.Requestor, T.Property, T.Type, std::move(Bytes), T.Sent});
     }

@@ -5,37 +5,19 @@
 
 #include <algorithm>
 
-namespace {
-
-int FailAt = -1;
-
-// mmap, or MAP_FAILED at the step a test asked to fail.
-void* Map(int& Step, void* At, std::size_t Size, int Protection, int Flags, int Fd, off_t Offset) {
-    if (Step++ == FailAt)
-        return MAP_FAILED;
-    return mmap(At, Size, Protection, Flags, Fd, Offset);
-}
-
-} // namespace
-
 void TRepeatedText::operator()(const char*) const {
     munmap(Base, Reserved);
 }
 
-void FailRepeatedMappingAt(int Step) {
-    FailAt = Step;
-}
-
 std::shared_ptr<const char> MapRepeated(int Fd, std::size_t BlockSize, std::size_t Length,
-                                        std::shared_ptr<const void> Block) {
+                                        std::shared_ptr<const void> Block, const TMapper& Map) {
     const std::size_t Page = std::size_t(sysconf(_SC_PAGESIZE));
     if (Length == 0 || BlockSize == 0 || BlockSize % Page != 0)
         return nullptr;
     const std::size_t Reserved = (Length + Page - 1) / Page * Page;
     const std::size_t Last = Reserved - Page;
-    int Step = 0;
     void* Range =
-        Map(Step, nullptr, Reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        Map(nullptr, Reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (Range == MAP_FAILED)
         return nullptr;
     char* Base = static_cast<char*>(Range);
@@ -43,11 +25,11 @@ std::shared_ptr<const char> MapRepeated(int Fd, std::size_t BlockSize, std::size
     bool Mapped = true;
     for (std::size_t At = 0; Mapped && At < Last; At += BlockSize) {
         const std::size_t Size = std::min(BlockSize, Last - At);
-        Mapped = Map(Step, Base + At, Size, PROT_READ, MAP_SHARED | MAP_FIXED, Fd, 0) != MAP_FAILED;
+        Mapped = Map(Base + At, Size, PROT_READ, MAP_SHARED | MAP_FIXED, Fd, 0) != MAP_FAILED;
     }
     // The last page, a private copy of the block's page at the same place, with the period.
-    Mapped = Mapped && Map(Step, Base + Last, Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED,
-                           Fd, off_t(Last % BlockSize)) != MAP_FAILED;
+    Mapped = Mapped && Map(Base + Last, Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, Fd,
+                           off_t(Last % BlockSize)) != MAP_FAILED;
     if (Mapped) {
         Base[Length - 1] = '.';
         Mapped = mprotect(Base + Last, Page, PROT_READ) == 0;

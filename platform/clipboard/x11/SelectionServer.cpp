@@ -1,5 +1,7 @@
 #include "SelectionServer.h"
 
+#include "XcbReply.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -8,40 +10,31 @@
 
 namespace {
 
-// A reader that takes no piece for this long has given up: 5 s, or what the environment's
-// LOREM_FILLER_SELECTION_PATIENCE_MS says (milliseconds, up to ten minutes; tests shorten it).
-const auto Patience = [] {
-    const char* Value = std::getenv("LOREM_FILLER_SELECTION_PATIENCE_MS");
-    char* End = nullptr;
-    const long Ms = Value ? std::strtol(Value, &End, 10) : 0;
-    return std::chrono::milliseconds(Value && *Value && !*End && Ms > 0 && Ms <= 600000 ? Ms
-                                                                                        : 5000);
-}();
-// What one client, and all of them together, may hold open at a time: every transfer keeps a
-// piece in the X server until its reader takes it.
-constexpr std::ptrdiff_t MaxTransfersPerClient = 8;
-constexpr std::size_t MaxTransfers = 64;
 // The most pairs one MULTIPLE request is answered for.
 constexpr std::uint32_t MaxPairs = 32;
 
-template <class T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T> TReply<T> Take(T* Reply) {
-    return TReply<T>(Reply, &std::free);
-}
+// A transfer's pieces start small and grow to the largest while the reader takes each within a
+// fifth of the patience; a slower reader is sent what it takes in that time, so that a slow link
+// delivers every piece within the patience.
+constexpr std::size_t FirstPiece = 64 << 10;
+constexpr std::size_t LeastPiece = 8 << 10;
+constexpr int PiecesInPatience = 5;
 
 } // namespace
 
-TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Root)
+TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Root,
+                                   TClock::duration ReaderPatience, TNow Now)
     : FConnection(Connection)
-    , FWindow(xcb_generate_id(Connection)) {
+    , FWindow(xcb_generate_id(Connection))
+    , FPatience(ReaderPatience)
+    , FNow(std::move(Now)) {
     const xcb_setup_t* Setup = xcb_get_setup(Connection);
     FIdMask = Setup->resource_id_mask;
     FIdBase = Setup->resource_id_base;
-    // Pieces of 1 MiB, as plain owners send on a server that takes requests of 16 MiB: far under
-    // what readers take of one property (xsel 4,000,000 bytes), and large enough that a text of
-    // 10^8 characters comes as fast as from them; a quarter of a request on a server without
-    // BIG-REQUESTS. A text up to that size goes in one property.
+    // Pieces of up to 1 MiB, as plain owners send on a server that takes requests of 16 MiB:
+    // far under what readers take of one property (xsel 4,000,000 bytes), and large enough that
+    // a text of 10^8 characters comes as fast as from them; a quarter of a request on a server
+    // without BIG-REQUESTS. A text up to that size goes in one property.
     const std::size_t MaxRequest = std::size_t(xcb_get_maximum_request_length(Connection)) * 4;
     FMaxPiece = std::min<std::size_t>(1 << 20, MaxRequest / 4);
 
@@ -64,7 +57,7 @@ TSelectionServer::TSelectionServer(xcb_connection_t* Connection, xcb_window_t Ro
         Cookies[I] = xcb_intern_atom(Connection, 0, std::uint16_t(std::strlen(Names[I].second)),
                                      Names[I].second);
     for (std::size_t I = 0; I < Cookies.size(); ++I) {
-        const auto Reply = Take(xcb_intern_atom_reply(Connection, Cookies[I], nullptr));
+        const auto Reply = OwnReply(xcb_intern_atom_reply(Connection, Cookies[I], nullptr));
         *Names[I].first = Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
@@ -141,8 +134,12 @@ bool TSelectionServer::Handle(const xcb_generic_event_t& Event) {
         // Its id may soon name another client's window, which must get nothing of these.
         const xcb_window_t Window =
             reinterpret_cast<const xcb_destroy_notify_event_t&>(Event).window;
+        if (const auto It = FWatches.find(Window); It != FWatches.end()) {
+            if (const auto Watch = It->second.lock())
+                Watch->Gone();
+            FWatches.erase(It);
+        }
         std::erase_if(FTransfers, [&](const TTransfer& T) { return T.Requestor == Window; });
-        FWatched.erase(Window);
         return false;
     }
     default:
@@ -203,11 +200,11 @@ bool TSelectionServer::Convert(xcb_window_t Requestor, xcb_atom_t Target, xcb_at
 
 bool TSelectionServer::ConvertMultiple(xcb_window_t Requestor, xcb_atom_t Property) {
     EndTransferTo(Requestor, Property);
-    const auto Reply =
-        Take(xcb_get_property_reply(FConnection,
-                                    xcb_get_property(FConnection, 0, Requestor, Property,
-                                                     XCB_GET_PROPERTY_TYPE_ANY, 0, MaxPairs * 2),
-                                    nullptr));
+    const auto Reply = OwnReply(
+        xcb_get_property_reply(FConnection,
+                               xcb_get_property(FConnection, 0, Requestor, Property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, MaxPairs * 2),
+                               nullptr));
     if (!Reply || Reply->format != 32 || Reply->bytes_after != 0)
         return false;
     const auto* Atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply.get()));
@@ -224,38 +221,60 @@ bool TSelectionServer::ConvertMultiple(xcb_window_t Requestor, xcb_atom_t Proper
 }
 
 bool TSelectionServer::StartTransfer(xcb_window_t Requestor, xcb_atom_t Property, xcb_atom_t Type) {
-    const std::uint32_t Client = ClientOf(Requestor);
-    if (FTransfers.size() >= MaxTransfers ||
-        std::count_if(FTransfers.begin(), FTransfers.end(), [&](const TTransfer& T) {
-            return ClientOf(T.Requestor) == Client;
-        }) >= MaxTransfersPerClient)
+    if (!MakeRoom(ClientOf(Requestor)))
         return false;
     FTransfers.reserve(FTransfers.size() + 1);
-    if (!Watch(Requestor))
+    std::shared_ptr<TWindowWatch> Watch = this->Watch(Requestor);
+    if (!Watch)
         return false;
     // The size announced is a lower bound to the reader.
     const auto Size = std::uint32_t(std::min<std::size_t>(FText.Size, UINT32_MAX));
     Put(Requestor, Property, FAtoms.Incr, 32, 1, &Size);
-    FTransfers.push_back({Requestor, Property, Type, FText, 0, TClock::now() + Patience});
+    const auto Now = FNow();
+    FTransfers.push_back({Requestor, Property, Type, FText, 0, Now, Now + FPatience, 0,
+                          std::min(FirstPiece, FMaxPiece), std::move(Watch)});
+    return true;
+}
+
+bool TSelectionServer::MakeRoom(std::uint32_t Client) {
+    if (std::size_t(std::count_if(FTransfers.begin(), FTransfers.end(), [&](const TTransfer& T) {
+            return ClientOf(T.Requestor) == Client;
+        })) >= MaxTransfersPerClient)
+        return false;
+    if (FTransfers.size() >= MaxTransfers)
+        FTransfers.erase(std::min_element(
+            FTransfers.begin(), FTransfers.end(),
+            [](const TTransfer& A, const TTransfer& B) { return A.Progress < B.Progress; }));
     return true;
 }
 
 void TSelectionServer::NextPiece(TTransfers::iterator Transfer) {
-    const std::size_t Piece = std::min(FMaxPiece, Transfer->Text.Size - Transfer->Sent);
+    // The reader has just asked for the piece it deleted; since the one before, it took the
+    // piece deleted then, which tells how much it takes in a time.
+    const auto Now = FNow();
+    const auto Took = Now - Transfer->Progress;
+    const std::size_t Largest = std::min(FMaxPiece, 2 * Transfer->Piece);
+    std::size_t Next = Largest;
+    if (Transfer->InFlight >= LeastPiece && Took > FPatience / PiecesInPatience / 2) {
+        const double Rate =
+            double(Transfer->InFlight) / std::chrono::duration<double>(Took).count();
+        const double Fits =
+            Rate * std::chrono::duration<double>(FPatience).count() / PiecesInPatience;
+        Next = std::clamp(std::size_t(Fits), std::min(LeastPiece, FMaxPiece), Largest);
+    }
+    Transfer->InFlight = Transfer->Sent == 0 ? 0 : Transfer->Piece;
+    if (Transfer->Sent != 0)
+        Transfer->Piece = Next;
+    const std::size_t Piece = std::min(Transfer->Piece, Transfer->Text.Size - Transfer->Sent);
     Put(Transfer->Requestor, Transfer->Property, Transfer->Type, 8, Piece,
         Transfer->Text.Data + Transfer->Sent);
     Transfer->Sent += Piece;
-    Transfer->Expiry = TClock::now() + Patience;
+    Transfer->Progress = Now;
+    Transfer->Expiry = Now + FPatience;
     // The empty piece was the last.
     if (Piece == 0)
-        End(Transfer, true);
+        FTransfers.erase(Transfer);
     xcb_flush(FConnection);
-}
-
-void TSelectionServer::End(TTransfers::iterator Transfer, bool WindowAlive) {
-    const xcb_window_t Window = Transfer->Requestor;
-    FTransfers.erase(Transfer);
-    Unwatch(Window, WindowAlive);
 }
 
 void TSelectionServer::EndTransferTo(xcb_window_t Requestor, xcb_atom_t Property) {
@@ -263,7 +282,7 @@ void TSelectionServer::EndTransferTo(xcb_window_t Requestor, xcb_atom_t Property
         return T.Requestor == Requestor && T.Property == Property;
     });
     if (It != FTransfers.end())
-        End(It, true);
+        FTransfers.erase(It);
 }
 
 std::optional<TSelectionServer::TClock::time_point> TSelectionServer::NextExpiry() const {
@@ -275,51 +294,36 @@ std::optional<TSelectionServer::TClock::time_point> TSelectionServer::NextExpiry
     return It->Expiry;
 }
 
-void TSelectionServer::Expire(TClock::time_point Now) {
-    for (auto It = FTransfers.begin(); It != FTransfers.end();) {
-        if (It->Expiry > Now) {
-            ++It;
-            continue;
-        }
-        const xcb_window_t Window = It->Requestor;
-        It = FTransfers.erase(It);
-        Unwatch(Window, true);
+void TSelectionServer::Expire() {
+    const auto Now = FNow();
+    std::vector<std::pair<TTransfer*, xcb_get_property_cookie_t>> Due;
+    for (TTransfer& T : FTransfers)
+        if (T.Expiry <= Now)
+            Due.emplace_back(&T, xcb_get_property(FConnection, 0, T.Requestor, T.Property,
+                                                  XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+    if (Due.empty())
+        return;
+    // A piece that is gone has been taken: the word of it comes as an event, and the patience
+    // starts again from now.
+    for (auto& [Transfer, Cookie] : Due) {
+        const auto Piece = OwnReply(xcb_get_property_reply(FConnection, Cookie, nullptr));
+        if (Piece && Piece->type == XCB_NONE)
+            Transfer->Expiry = Now + FPatience;
     }
+    std::erase_if(FTransfers, [&](const TTransfer& T) { return T.Expiry <= Now; });
     xcb_flush(FConnection);
 }
 
 // Property changes tell when the reader has taken a piece; the window's destruction ends its
-// transfers. What this connection already selected on the window (Qt's, on Qt's connection)
-// stays selected and comes back alone when the last transfer ends.
-bool TSelectionServer::Watch(xcb_window_t Window) {
-    if (const auto It = FWatched.find(Window); It != FWatched.end()) {
-        ++It->second.Transfers;
-        return true;
-    }
-    const auto Attributes = Take(xcb_get_window_attributes_reply(
-        FConnection, xcb_get_window_attributes(FConnection, Window), nullptr));
-    if (!Attributes) // gone already
-        return false;
-    const std::uint32_t Others = Attributes->your_event_mask;
-    FWatched.emplace(Window, TWatch{Others, 1});
-    const std::uint32_t Mask =
-        Others | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_discard_reply(FConnection, xcb_change_window_attributes_checked(FConnection, Window,
-                                                                        XCB_CW_EVENT_MASK, &Mask)
-                                       .sequence);
-    return true;
-}
-
-void TSelectionServer::Unwatch(xcb_window_t Window, bool WindowAlive) {
-    const auto It = FWatched.find(Window);
-    if (It == FWatched.end() || --It->second.Transfers > 0)
-        return;
-    if (WindowAlive)
-        xcb_discard_reply(FConnection, xcb_change_window_attributes_checked(FConnection, Window,
-                                                                            XCB_CW_EVENT_MASK,
-                                                                            &It->second.OtherEvents)
-                                           .sequence);
-    FWatched.erase(It);
+// transfers. All transfers to one window share its watch.
+std::shared_ptr<TWindowWatch> TSelectionServer::Watch(xcb_window_t Window) {
+    std::erase_if(FWatches, [](const auto& Entry) { return Entry.second.expired(); });
+    if (const auto It = FWatches.find(Window); It != FWatches.end())
+        return It->second.lock();
+    std::shared_ptr<TWindowWatch> Watch = TWindowWatch::Start(FConnection, Window);
+    if (Watch)
+        FWatches.emplace(Window, Watch);
+    return Watch;
 }
 
 // A requestor's window may be gone already: whatever the server says of that goes nowhere.
@@ -349,7 +353,7 @@ void TSelectionServer::Notify(const xcb_selection_request_event_t& Request, xcb_
 }
 
 bool TSelectionServer::ServerNamesThisWindow() const {
-    const auto Owner = Take(xcb_get_selection_owner_reply(
+    const auto Owner = OwnReply(xcb_get_selection_owner_reply(
         FConnection, xcb_get_selection_owner(FConnection, FAtoms.Clipboard), nullptr));
     return Owner && Owner->owner == FWindow;
 }
@@ -371,8 +375,7 @@ std::vector<TSelectionServer::TRunning> TSelectionServer::GiveUpTransfers() {
     std::vector<TRunning> Running;
     for (const TTransfer& T : FTransfers)
         Running.push_back({T.Requestor, T.Property, T.Type, T.Text, T.Sent});
-    while (!FTransfers.empty())
-        End(FTransfers.begin(), true);
+    FTransfers.clear();
     xcb_flush(FConnection);
     return Running;
 }
@@ -380,15 +383,18 @@ std::vector<TSelectionServer::TRunning> TSelectionServer::GiveUpTransfers() {
 bool TSelectionServer::TakeOverTransfer(TRunning Transfer) {
     FTransfers.reserve(FTransfers.size() + 1);
     // Watched first: a deletion after the look below comes as an event, one before it shows.
-    if (!Watch(Transfer.Requestor))
+    std::shared_ptr<TWindowWatch> Watch = this->Watch(Transfer.Requestor);
+    if (!Watch)
         return false;
-    const auto Piece = Take(
+    const auto Piece = OwnReply(
         xcb_get_property_reply(FConnection,
                                xcb_get_property(FConnection, 0, Transfer.Requestor,
                                                 Transfer.Property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
                                nullptr));
+    const auto Now = FNow();
     FTransfers.push_back({Transfer.Requestor, Transfer.Property, Transfer.Type,
-                          std::move(Transfer.Text), Transfer.Sent, TClock::now() + Patience});
+                          std::move(Transfer.Text), Transfer.Sent, Now, Now + FPatience, 0,
+                          std::min(FirstPiece, FMaxPiece), std::move(Watch)});
     if (!Piece || Piece->type == XCB_NONE)
         NextPiece(std::prev(FTransfers.end()));
     xcb_flush(FConnection);

@@ -1,17 +1,19 @@
 #pragma once
 
-// Inside the Qt widget set only: the CLIPBOARD selection served to other X clients from shared
-// bytes, never converted or copied. Plain xcb, so that both the program (from Qt's event loop)
-// and the process that keeps the text after the program has ended (from a loop of its own) can
-// drive it.
+// The CLIPBOARD selection served to other X clients from shared bytes, never converted or
+// copied. Plain xcb, so that both the program (from Qt's event loop) and the process that keeps
+// the text after the program has ended (from a loop of its own) can drive it.
 //
 // Every text target carries the same bytes: the program's texts are ASCII. A text larger than
 // one piece goes in pieces (INCR), each transfer tied to the one request that started it.
+
+#include "WindowWatch.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +22,14 @@
 class TSelectionServer {
 public:
     using TClock = std::chrono::steady_clock;
+    using TNow = std::function<TClock::time_point()>;
+
+    // A reader that shows no progress for this long has given up.
+    static constexpr std::chrono::milliseconds Patience{5000};
+    // What one client, and all of them together, may hold open at a time: every transfer keeps
+    // a piece in the X server until its reader takes it.
+    static constexpr std::size_t MaxTransfersPerClient = 8;
+    static constexpr std::size_t MaxTransfers = 64;
 
     // Size bytes at Data, alive for as long as Keep is.
     struct TText {
@@ -28,8 +38,10 @@ public:
         std::shared_ptr<const void> Keep;
     };
 
-    // Makes the window that owns the selection, on the screen of Root.
-    TSelectionServer(xcb_connection_t* Connection, xcb_window_t Root);
+    // Makes the window that owns the selection, on the screen of Root. A reader that shows no
+    // progress for ReaderPatience loses its transfer; Now tells the time.
+    TSelectionServer(xcb_connection_t* Connection, xcb_window_t Root,
+                     TClock::duration ReaderPatience = Patience, TNow Now = TClock::now);
     // Leaves the window to the connection, which may be gone already.
     ~TSelectionServer() = default;
     TSelectionServer(const TSelectionServer&) = delete;
@@ -44,14 +56,18 @@ public:
     const TText& Text() const { return FText; }
     // Transfers in pieces that are still running.
     bool Busy() const { return !FTransfers.empty(); }
+    // The window that owns the selection.
+    xcb_window_t Window() const { return FWindow; }
 
     // Handles Event if it concerns the selection or a running transfer; false leaves it to
     // others. Requests from this connection's own windows are refused.
     bool Handle(const xcb_generic_event_t& Event);
     // When Expire should next run, while transfers are open.
     std::optional<TClock::time_point> NextExpiry() const;
-    // Ends the transfers whose reader has taken no piece for a while.
-    void Expire(TClock::time_point Now);
+    // Ends the transfers whose reader has shown no progress for the patience. A reader that has
+    // taken its piece meanwhile, whose word is still on its way to this connection (a loop that
+    // was held up, a process that was stopped), keeps its transfer.
+    void Expire();
 
     // A transfer in pieces as another process can go on with it: the bytes from Sent on are
     // still to go, each piece once the reader has deleted the one before.
@@ -75,12 +91,12 @@ private:
         xcb_atom_t Type;
         TText Text;
         std::size_t Sent;
+        // The reader's last sign of progress, and the piece it has been taking since.
+        TClock::time_point Progress;
         TClock::time_point Expiry;
-    };
-    // A requestor's window, watched for as long as transfers to it run.
-    struct TWatch {
-        std::uint32_t OtherEvents; // what this connection selected on it before
-        int Transfers;
+        std::size_t InFlight;
+        std::size_t Piece; // the size of the next one
+        std::shared_ptr<TWindowWatch> Watch;
     };
     using TTransfers = std::vector<TTransfer>;
 
@@ -89,11 +105,12 @@ private:
     bool Convert(xcb_window_t Requestor, xcb_atom_t Target, xcb_atom_t Property);
     bool ConvertMultiple(xcb_window_t Requestor, xcb_atom_t Property);
     bool StartTransfer(xcb_window_t Requestor, xcb_atom_t Property, xcb_atom_t Type);
+    // Room for one more transfer of Client's, made by ending the one whose reader has been
+    // idle longest where all are taken; false where Client holds its share.
+    bool MakeRoom(std::uint32_t Client);
     void NextPiece(TTransfers::iterator Transfer);
-    void End(TTransfers::iterator Transfer, bool WindowAlive);
     void EndTransferTo(xcb_window_t Requestor, xcb_atom_t Property);
-    bool Watch(xcb_window_t Window);
-    void Unwatch(xcb_window_t Window, bool WindowAlive);
+    std::shared_ptr<TWindowWatch> Watch(xcb_window_t Window);
     void Put(xcb_window_t Window, xcb_atom_t Property, xcb_atom_t Type, int Format,
              std::size_t Count, const void* Data);
     void Notify(const xcb_selection_request_event_t& Request, xcb_atom_t Property);
@@ -105,6 +122,8 @@ private:
 
     xcb_connection_t* FConnection;
     xcb_window_t FWindow;
+    TClock::duration FPatience;
+    TNow FNow;
     std::size_t FMaxPiece;
     std::uint32_t FIdMask, FIdBase;
     struct {
@@ -116,5 +135,6 @@ private:
     bool FOwned = false;
     xcb_timestamp_t FTime = XCB_CURRENT_TIME;
     TTransfers FTransfers;
-    std::map<xcb_window_t, TWatch> FWatched;
+    // The watches of the requestors' windows, each kept by the transfers to its window.
+    std::map<xcb_window_t, std::weak_ptr<TWindowWatch>> FWatches;
 };

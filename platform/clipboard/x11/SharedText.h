@@ -1,6 +1,6 @@
 #pragma once
 
-// Inside the Qt widget set only: long texts in memory that another process can map, so that the
+// Long texts in memory that another process can map, so that the
 // process keeping the clipboard after the program has ended shares the text rather than copying
 // it. Each text lives in a memory file of its own (memfd), which a descriptor hands on.
 

@@ -121,7 +121,7 @@ protected:
     void timerEvent(QTimerEvent* Event) override {
         if (Event->timerId() != FTimer.timerId())
             return QObject::timerEvent(Event);
-        FServer.Expire(TSelectionServer::TClock::now());
+        FServer.Expire();
         Reschedule();
         if (FChanged)
             FChanged();
@@ -174,9 +174,9 @@ private:
 
 // Off X11 Qt's clipboard takes the text as it is: the bytes are a view into the String, which
 // the clipboard keeps alive for as long as it holds them.
-class TSharedText : public QMimeData {
+class TTextMimeData : public QMimeData {
 public:
-    explicit TSharedText(String Text)
+    explicit TTextMimeData(String Text)
         : FText(std::move(Text)) {}
 
     QStringList formats() const override { return {PlainText}; }
@@ -200,7 +200,7 @@ void SetClipboardText(const String& Text, TWSApplicationEvents* Application) {
         Owner->Application = Application;
         Owner->Offer(Text);
     } else {
-        QGuiApplication::clipboard()->setMimeData(new TSharedText(Text));
+        QGuiApplication::clipboard()->setMimeData(new TTextMimeData(Text));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "QtDisplay.h"
 
+#include "DetachedStart.h"
+
 #include <QByteArrayList>
 #include <QGuiApplication>
 #include <QList>
@@ -255,5 +257,6 @@ void KeepSessionBusFromStarting() {
     const QByteArray Runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!Runtime.isEmpty() && stat(Runtime + "/bus", &Bus) == 0 && S_ISSOCK(Bus.st_mode))
         return;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // For the libraries of this process alone: the programs it starts look for a bus themselves.
+    SetOwnEnvironment("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }

@@ -135,12 +135,12 @@ std::string TProgramOnX::Start() {
     return StartServer() ? StartProgram() : "Xvfb did not start";
 }
 
-bool TProgramOnX::StartServer() {
+bool TProgramOnX::StartServer(const std::vector<std::string>& Options) {
     FServerLog = (std::filesystem::temp_directory_path() /
                   ("lorem-xvfb-" + std::to_string(getpid()) + ".log"))
                      .string();
     try {
-        FServer = StartXvfb({}, FServerLog, FDisplay);
+        FServer = StartXvfb(Options, FServerLog, FDisplay);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "%s\n", E.what());
         return false;
@@ -162,8 +162,8 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
     TXClient Client(FDisplay);
     const xcb_window_t Before = Client.OwnerOf("CLIPBOARD");
     // Type the amount into its box and click Generate, as a user would.
-    if (!Shell("xdotool mousemove --window " + FWindow + " 108 72 click 1 sleep 0.2 key ctrl+a " +
-               "type " + std::to_string(Amount)))
+    if (!Shell("xdotool mousemove --window " + FWindow + " 108 72 click 1 key ctrl+a " + "type " +
+               std::to_string(Amount)))
         return "could not type the amount";
     PssBeforeGenerate = Memory().Reset();
     if (!Shell("xdotool mousemove --window " + FWindow + " 276 28 click 1"))
@@ -180,7 +180,7 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
 }
 
 double TProgramOnX::TimeExit() {
-    if (!Shell("xdotool mousemove --window " + FWindow + " 357 78 sleep 0.3"))
+    if (!Shell("xdotool mousemove --window " + FWindow + " 357 78"))
         return -1;
     const auto Start = std::chrono::steady_clock::now();
     if (!Shell("xdotool click 1"))

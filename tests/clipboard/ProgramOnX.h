@@ -18,9 +18,10 @@
 #include <utility>
 #include <vector>
 
-// The size of the pieces the program sends a text in, on a server with BIG-REQUESTS (Xvfb's), and
-// the largest text it sends in one property.
+// The largest piece the program sends a text in, on a server with BIG-REQUESTS (Xvfb's), and the
+// largest text it sends in one property; and the first piece of a text sent in pieces.
 constexpr std::size_t PieceSize = std::size_t(1) << 20;
+constexpr std::size_t FirstPieceSize = std::size_t(64) << 10;
 
 // Starts Argv on Display with this process's environment otherwise, its output on this
 // process's standard error.
@@ -48,8 +49,9 @@ class TProgramOnX {
 public:
     // Starts the server and the program; what went wrong, or nothing.
     std::string Start();
-    // Starts the server alone; false if it did not start.
-    bool StartServer();
+    // Starts the server alone, with Options added to its command line; false if it did not
+    // start.
+    bool StartServer(const std::vector<std::string>& Options = {});
     // Starts the program again on the same server, after it ended.
     std::string StartProgram();
     // Types Amount and clicks Generate; waits until the program owns the clipboard.
@@ -62,6 +64,8 @@ public:
     void Stop();
 
     const std::string& Display() const { return FDisplay; }
+    // What the server has said so far.
+    const std::string& ServerLog() const { return FServerLog; }
     pid_t Pid() const { return FProgram.Pid(); }
     bool Running() { return FProgram.Running(); }
     // The program's window, as an X id in decimal.

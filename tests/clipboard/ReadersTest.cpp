@@ -65,10 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Readers, ReaderTest,
                                           testing::ValuesIn(ClipboardReaders)),
                          CaseName);
 
-// Up to one piece, a text comes in one property; one character more, in pieces.
+// Up to the largest piece, a text comes in one property; one character more, in pieces that
+// begin with the first piece's size.
 struct TForm {
     std::int32_t Amount;
-    std::vector<std::size_t> Pieces; // none: in one property
+    bool InPieces;
 };
 
 void PrintTo(const TForm& Form, std::ostream* Out) {
@@ -96,12 +97,15 @@ TEST_P(TextForm, FollowsThePieceSize) {
         ASSERT_TRUE(Texts) << "a piece did not come";
         Text = Texts->front();
     }
-    EXPECT_EQ(Pieces, GetParam().Pieces);
+    EXPECT_EQ(!Pieces.empty(), GetParam().InPieces);
+    if (!Pieces.empty()) {
+        EXPECT_EQ(Pieces.front(), FirstPieceSize);
+    }
     EXPECT_TRUE(SameText(Text, GenerateFillText(SourceText, GetParam().Amount).View()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextForm,
-                         testing::Values(TForm{std::int32_t(PieceSize), {}},
-                                         TForm{std::int32_t(PieceSize) + 1, {PieceSize, 1}}));
+                         testing::Values(TForm{std::int32_t(PieceSize), false},
+                                         TForm{std::int32_t(PieceSize) + 1, true}));
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,9 +48,9 @@ TEST_P(LargeClipboardTarget, AnotherProgramReadsAllOfItWithoutASecondCopy) {
     EXPECT_LE(Extra, 0.25 * Amount) << "the program made a copy to hand the text over";
 }
 
-// Taken piece by piece: the pieces are of one size, as plain owners send them, and while the
-// reader holds one, the window keeps answering other clients.
-TEST_P(LargeClipboardTarget, ComesInPiecesOfOneSizeWhileTheWindowAnswersOthers) {
+// Taken piece by piece by a prompt reader: the pieces grow from the first to the largest, and
+// while the reader holds one, the window keeps answering other clients.
+TEST_P(LargeClipboardTarget, ComesInGrowingPiecesWhileTheWindowAnswersOthers) {
     TXClient Reader(Session.Display());
     ASSERT_TRUE(Reader.Connected());
     const xcb_window_t Window = Reader.Reader();
@@ -79,9 +80,9 @@ TEST_P(LargeClipboardTarget, ComesInPiecesOfOneSizeWhileTheWindowAnswersOthers) 
     EXPECT_TRUE(Text == Expected().View()) << "the bytes differ from the generated text";
     for (const std::string& Type : Types)
         EXPECT_EQ(Type, GetParam().Type);
-    ASSERT_EQ(Pieces.size(), (std::size_t(Amount) + PieceSize - 1) / PieceSize);
-    for (std::size_t I = 0; I + 1 < Pieces.size(); ++I)
-        EXPECT_EQ(Pieces[I], PieceSize) << "piece " << I;
+    ASSERT_FALSE(Pieces.empty());
+    EXPECT_EQ(Pieces.front(), FirstPieceSize);
+    EXPECT_EQ(*std::max_element(Pieces.begin(), Pieces.end()), PieceSize);
 }
 
 const TTarget Targets[] = {

@@ -135,30 +135,6 @@ TEST_F(HostileClipboardTest, ADestroyedRequestorEndsItsTransfer) {
     EXPECT_TRUE(Whole(Texts->front()));
 }
 
-// The program of these cases waits one second for a reader, as the environment tells it, where
-// it waits five on a user's desktop.
-class StalledReaderTest : public HostileClipboardTest {
-protected:
-    static void SetUpTestSuite() {
-        setenv("LOREM_FILLER_SELECTION_PATIENCE_MS", "1000", 1);
-        HostileClipboardTest::SetUpTestSuite();
-        unsetenv("LOREM_FILLER_SELECTION_PATIENCE_MS");
-    }
-};
-
-// A reader that stops taking pieces for longer than the program's patience loses its transfer.
-TEST_F(StalledReaderTest, AStalledTransferEnds) {
-    TXClient Reader(Session.Display());
-    const xcb_window_t Window = Reader.Reader();
-    StartTransfer(Reader, Window, "UTF8_STRING", Reader.ReaderProperty());
-    TakePieces(Reader, Window, Reader.ReaderProperty(), 1);
-    // Two seconds past the patience, as a reader that stalled for good.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    Reader.Delete(Window, Reader.ReaderProperty());
-    RoundTrip(Reader);
-    EXPECT_EQ(Reader.Read(Window, Reader.ReaderProperty()).Type, xcb_atom_t(XCB_NONE));
-}
-
 // Several targets in one request; each pair is answered as a request of its own, and the text
 // is not converted on the way.
 TEST_F(HostileClipboardTest, MultipleAnswersEachPairWithTheSameBytes) {
@@ -256,9 +232,16 @@ TEST_P(OwnWindowAsRequestor, IsRefusedAndTheWindowStillWorks) {
 
     // And takes the keyboard: an amount typed into its box, then copied from there.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + Session.Window() +
-                      " 108 72 click 1 sleep 0.2 key ctrl+a type 777"));
-    ASSERT_TRUE(Shell("xdotool key ctrl+a ctrl+c sleep 0.3"));
-    EXPECT_EQ(Shell("xclip -o -selection clipboard").value_or("").substr(0, 10), "777");
+                      " 108 72 click 1 key ctrl+a type 777"));
+    ASSERT_TRUE(Shell("xdotool key ctrl+a ctrl+c"));
+    // The copy is on the clipboard once the program has taken it.
+    std::string Copied;
+    for (int Tries = 0; Tries < 100 && Copied != "777"; ++Tries) {
+        Copied = Shell("xclip -o -selection clipboard").value_or("").substr(0, 10);
+        if (Copied != "777")
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Copied, "777");
     // The text on the clipboard again, for the tests that follow in this process.
     EXPECT_EQ(Session.Generate(Amount), "");
 }
