@@ -1,5 +1,5 @@
 #include "ExtCtrls.h"
-#include "Forms.h"
+#include "FormLayout.h"
 #include "RecordingWidgetSet.h"
 #include "Spin.h"
 #include "StdCtrls.h"
@@ -12,7 +12,7 @@ namespace {
 
 class TTestForm : public TForm {
 public:
-    explicit TTestForm(const char* Layout) { LoadLayout(Layout, Published()); }
+    explicit TTestForm(const char* Layout) { LoadFormLayout(*this, Layout, Published()); }
 
     TPanel* pnlBox = nullptr;
     TButton* btnGo = nullptr;
@@ -101,7 +101,7 @@ TEST(DispatchTest, TheWidgetSetShowsTheBox) {
 
 class TOrderForm : public TForm {
 public:
-    TOrderForm() { LoadLayout("declared_order", Published()); }
+    TOrderForm() { LoadFormLayout(*this, "declared_order", Published()); }
     TRadioGroup* rgpChoice = nullptr;
     TSpinEdit* edtNumber = nullptr;
 
