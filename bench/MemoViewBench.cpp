@@ -4,6 +4,7 @@
 #include "FillText.h"
 #include "MemoView.h"
 #include "SourceText.h"
+#include "WidgetSet.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    // The texts live where the program's do.
+    SetProcessTextMemory(WidgetSet().TextMemory());
     benchmark::Initialize(&argc, argv);
 
     using TCase = void (*)(benchmark::State&);

@@ -103,9 +103,6 @@ public:
     void HandleException(std::exception_ptr Error) override;
     void ShowException(const String& Message);
 
-    // Where the standard error box goes; tests replace it to read what it would show.
-    std::function<void(const String& Caption, const String& Text)> OnShowMessageBox;
-
 private:
     friend class TForm;
     void AddForm(TForm* Form);

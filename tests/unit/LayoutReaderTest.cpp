@@ -69,24 +69,20 @@ TEST(DispatchTest, EveryErrorEndsInTheErrorBox) {
         {"empty message", [] { throw Exception(""); }, ""},
     };
     TTestForm Form("good");
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
-    };
+    auto& Boxes = Recording().Boxes;
     for (const auto& [What, Raise, Box] : Cases) {
         SCOPED_TRACE(What);
         Boxes.clear();
         Form.OnBoxClick = Raise;
         Recorded(Form.btnGo).Click();
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0], Box);
+        EXPECT_EQ(Boxes[0].Text, Box);
     }
-    Application->OnShowMessageBox = nullptr;
     EXPECT_EQ(Form.Clicks, 5);
 }
 
-// Without a hook the widget set shows the box, with the title as its caption, over the
-// main form if there is one.
+// The widget set shows the box, with the title as its caption, over the main form if there is
+// one.
 TEST(DispatchTest, TheWidgetSetShowsTheBox) {
     Application->SetTitle("Lorem Test");
     Recording().Boxes.clear();

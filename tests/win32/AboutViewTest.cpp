@@ -1,7 +1,6 @@
 #include "Win32WindowTest.h"
 
 #include "AboutText.h"
-#include "Shell.h"
 
 #include <cstdio>
 #include <fstream>
@@ -175,23 +174,6 @@ TEST_F(AboutViewTest, HiddenButtonsTakeNoAccessKeys) {
     EXPECT_TRUE(AboutViewShown());
 }
 
-// Clicking a speed button leaves the focus where it was.
-TEST_F(AboutViewTest, VisitLeavesTheFocusWhereItWas) {
-    int Starts = 0;
-    SetShellStartHandler(
-        [&](TShellWindow, const char*, const char*, const char*, const char*, int) {
-            ++Starts;
-            return TShellResult(42);
-        });
-    ShowAbout();
-    Press(VK_TAB);
-    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    ClickAt(Form->btnURL);
-    SetShellStartHandler(nullptr);
-    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    EXPECT_LE(Starts, 1);
-}
-
 // --- Visit, through the system's registry and shell --------------------------------------------
 
 const char* const CommandKey = "htmlfile\\shell\\open\\command";
@@ -229,6 +211,18 @@ public:
 private:
     std::optional<std::pair<DWORD, std::string>> FValue;
 };
+
+// Clicking a speed button leaves the focus where it was.
+TEST_F(AboutViewTest, VisitLeavesTheFocusWhereItWas) {
+    // No program is registered for web pages: the click starts nothing.
+    TSavedCommand Saved;
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, CommandKey);
+    ShowAbout();
+    Press(VK_TAB);
+    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
+    ClickAt(Form->btnURL);
+    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
+}
 
 // The stand-in browser beside this test program, as a Windows path.
 std::string RecorderPath() {
@@ -303,11 +297,7 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
     if (Case.Type != REG_NONE)
         TSavedCommand::Set(Case.Type, Expand(Case.Command) +
                                           (Case.Type == REG_DWORD ? "" : std::string(1, '\0')));
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
-    };
-
+    TShownBoxes Shown;
     ShowAbout();
     ClickAt(Form->btnURL);
 
@@ -319,6 +309,7 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
         PumpFor(40);
         EXPECT_EQ(Recorded(), std::nullopt);
     }
+    const std::vector<std::string> Boxes = Shown.Texts();
     if (Case.Box) {
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0], Case.Box);

@@ -8,6 +8,7 @@
 
 #include "ClipboardReader.h"
 #include "LayoutGeometry.h"
+#include "ShownBoxes.h"
 #include "Win32WidgetSetTestAccess.h"
 
 #include <windows.h>
@@ -192,7 +193,6 @@ protected:
     void TearDown() override {
         delete frmLorem;
         frmLorem = nullptr;
-        Application->OnShowMessageBox = nullptr;
         Pump();
     }
 

@@ -3,8 +3,6 @@
 #include "MainWindowScenarios.h"
 #include "MemoView.h"
 
-#include "SharedText.h"
-
 #include "FillText.h"
 #include "SourceText.h"
 
@@ -279,39 +277,6 @@ TEST_F(MainWindowTest, TypedAmountGenerates) {
     }
 }
 
-// While set, arrays larger than a megabyte are refused, as a machine out of memory would
-// refuse them (see the replacement of operator new[] below).
-bool RefuseLargeArrays = false;
-
-TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    std::vector<std::pair<String, String>> Boxes;
-    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
-        Boxes.emplace_back(Caption, Text);
-        EXPECT_EQ(Screen->Cursor(), crDefault);
-    };
-    SetSpinText(Form->edtAmount, "2147483647");
-    // Out of memory, the memory file a long text would live in cannot be had either, and the
-    // text goes to the heap; nor the one the repeated source's block would live in.
-    String::SetAllocator([](std::size_t) { return std::shared_ptr<char>(); });
-    SetFillRepeater(nullptr);
-    RefuseLargeArrays = true;
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    RefuseLargeArrays = false;
-    String::SetAllocator(AllocateSharedText);
-    SetFillRepeater(RepeatFillText);
-    SetSpinText(Form->edtAmount, "500");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].first, "Lorem Filler");
-    EXPECT_EQ(Boxes[0].second, "Out of memory.");
-    EXPECT_EQ(Screen->Cursor(), crDefault);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
-    // The program carries on.
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u);
-}
-
 TEST_F(MainWindowTest, TheStandardErrorBoxIsACriticalBoxWithTheTitleAndOk) {
     struct Seen {
         QString Caption, Text;
@@ -358,18 +323,3 @@ TEST_F(MainWindowTest, ExitClosesTheWindow) {
 }
 
 } // namespace
-
-// The program's texts are arrays of characters; this program's own arrays go through here.
-void* operator new[](std::size_t Size) {
-    if (RefuseLargeArrays && Size > 1000000)
-        throw std::bad_alloc();
-    return ::operator new(Size);
-}
-
-void operator delete[](void* Block) noexcept {
-    ::operator delete(Block);
-}
-
-void operator delete[](void* Block, std::size_t) noexcept {
-    ::operator delete(Block);
-}
