@@ -14,7 +14,7 @@
 #include "FillText.h"
 #include "FreshWrite.h"
 #include "MemoView.h"
-#include "QtWidgetSetTestAccess.h"
+#include "QtHandle.h"
 #include "SourceText.h"
 #include "uF_lorem.h"
 

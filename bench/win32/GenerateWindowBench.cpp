@@ -15,7 +15,7 @@
 #include "LargestAmount.h"
 #include "TimingLoop.h"
 #include "Win32MemoWindow.h"
-#include "Win32WidgetSetTestAccess.h"
+#include "Win32Windows.h"
 #include "win32/ShownBoxes.h"
 
 #include <windows.h>

@@ -9,7 +9,7 @@
 #include "ClipboardReader.h"
 #include "LayoutGeometry.h"
 #include "ShownBoxes.h"
-#include "Win32WidgetSetTestAccess.h"
+#include "Win32Windows.h"
 
 #include <windows.h>
 

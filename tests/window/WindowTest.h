@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LayoutGeometry.h"
-#include "QtWidgetSetTestAccess.h"
+#include "QtHandle.h"
 #include "uF_lorem.h"
 
 #include <QApplication>
