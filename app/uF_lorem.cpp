@@ -48,7 +48,7 @@ const TPublished<TfrmLorem>& TfrmLorem::Published() {
 }
 
 TfrmLorem::TfrmLorem() {
-    LoadLayout("uF_lorem", Published());
+    LoadFormLayout(*this, "uF_lorem", Published());
 }
 
 void TfrmLorem::FormCreate(TObject*) {

@@ -2,7 +2,7 @@
 
 #include "Buttons.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
+#include "FormLayout.h"
 #include "Spin.h"
 #include "StdCtrls.h"
 

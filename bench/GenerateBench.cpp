@@ -15,7 +15,7 @@
 #include "FreshWrite.h"
 #include "MemoView.h"
 #include "Proc.h"
-#include "QtWidgetSetTestAccess.h"
+#include "QtHandle.h"
 #include "SourceText.h"
 #include "uF_lorem.h"
 

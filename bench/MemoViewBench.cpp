@@ -5,6 +5,7 @@
 #include "MemoView.h"
 #include "Proc.h"
 #include "SourceText.h"
+#include "WidgetSet.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -169,6 +170,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication App(argc, argv);
+    // The texts live where the program's do.
+    SetProcessTextMemory(WidgetSet().TextMemory());
     benchmark::Initialize(&argc, argv);
 
     using TCase = void (*)(benchmark::State&);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -28,10 +29,16 @@ std::string_view RegisteredProgram(std::string_view Command) {
 } // namespace
 
 bool OpenURLInBrowser(const String& URL) {
+    static const auto System = SystemRegistryBackend();
+    return OpenURLInBrowser(URL, System, ShellExecuteA);
+}
+
+bool OpenURLInBrowser(const String& URL, std::shared_ptr<TRegistryBackend> Backend,
+                      const TShellStarter& Start) {
     String Command;
     {
         // Leaving this block frees the accessor, which closes the key on the error path too.
-        TRegistry Registry;
+        TRegistry Registry(std::move(Backend));
         Registry.SetRootKey(HKEY_CLASSES_ROOT);
         Registry.SetAccess(KEY_QUERY_VALUE);
         if (Registry.OpenKey("\\htmlfile\\shell\\open\\command", false))
@@ -46,6 +53,6 @@ bool OpenURLInBrowser(const String& URL) {
     const std::string Program(RegisteredProgram(Command.View()));
     if (!SystemIsAbsoluteFile(Program.c_str()))
         return true;
-    ShellExecuteA(nullptr, "open", Program.c_str(), URL.ToStdString().c_str(), nullptr, SW_SHOW);
+    Start(nullptr, "open", Program.c_str(), URL.ToStdString().c_str(), nullptr, SW_SHOW);
     return true;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Registry.h"
+#include "Shell.h"
 #include "String.h"
+
+#include <memory>
 
 // Opens URL in the program registered for opening HTML files, HKEY_CLASSES_ROOT
 // "\htmlfile\shell\open\command": the program that command names (after leading blanks,
@@ -9,3 +13,6 @@
 // command could be read, and nothing was started; True otherwise, whether or not a program
 // was started. Registry errors (ERegistryException) reach the caller.
 bool OpenURLInBrowser(const String& URL);
+// The same, reading Registry's command and starting the program with Start.
+bool OpenURLInBrowser(const String& URL, std::shared_ptr<TRegistryBackend> Registry,
+                      const TShellStarter& Start);

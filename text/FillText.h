@@ -1,13 +1,16 @@
 #pragma once
 
 #include "String.h"
+#include "TextMemory.h"
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
 // The first Amount characters of Source repeated end to end, with the last one
-// replaced by a period; empty for Amount <= 0. Source must not be empty.
+// replaced by a period; empty for Amount <= 0. Source must not be empty. The text is made in
+// Memory, or, where none is given, in the process's text memory.
+String GenerateFillText(std::string_view Source, std::int32_t Amount, const TTextMemory& Memory);
 String GenerateFillText(std::string_view Source, std::int32_t Amount);
 
 // GenerateFillText(Source, Amount) handed to Write in order, in pieces of about PieceSize
@@ -16,9 +19,3 @@ String GenerateFillText(std::string_view Source, std::int32_t Amount);
 // false then.
 bool ForEachFillTextPiece(std::string_view Source, std::int32_t Amount, std::size_t PieceSize,
                           const std::function<bool(std::string_view)>& Write);
-
-// Where a platform can make a long fill text more cheaply than by writing it (by mapping one
-// block of the repeated source again and again, say): the same text GenerateFillText writes, or
-// an empty string to leave it to the write (a short text, or no memory for the mapping).
-using TFillRepeater = String (*)(std::string_view Source, std::size_t Length);
-void SetFillRepeater(TFillRepeater Repeater);

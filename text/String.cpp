@@ -1,19 +1,15 @@
 #include "String.h"
 
+#include "TextMemory.h"
+
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-String::TAllocator Allocator = nullptr;
-
-} // namespace
-
-void String::SetAllocator(TAllocator Value) {
-    Allocator = Value;
+String::TAllocator String::ProcessAllocator() {
+    return ProcessTextMemory().Allocate;
 }
 
-std::shared_ptr<char> String::Allocate(std::size_t Length) {
+std::shared_ptr<char> String::Allocate(TAllocator Allocator, std::size_t Length) {
     if (Allocator)
         if (std::shared_ptr<char> Chars = Allocator(Length))
             return Chars;

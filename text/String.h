@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The program's string: 8-bit characters, reference-counted and never changed once
 // built, so handing a text from one control to another (or to the clipboard) copies
@@ -20,24 +21,28 @@ public:
     String(const std::string& Text)
         : String(std::string_view(Text)) {}
 
-    // A string of Length characters that Fill(char*) writes once, before anyone sees it;
-    // from then on they only are read. If Fill throws, nothing is left behind.
-    template <class F> static String Build(std::size_t Length, F&& Fill) {
-        if (Length == 0)
-            return {};
-        const std::shared_ptr<char> Chars = Allocate(Length);
-        Fill(Chars.get());
-        return Adopt(Chars, Length);
-    }
-
-    // A string over characters that already live somewhere; Chars keeps them alive.
-    static String Adopt(Storage Chars, std::size_t Length);
-
     // Where Build puts the characters: a platform may give long strings memory that another
     // process can map too. An allocator that returns nothing (for a short string, say) leaves
     // the string to the heap; one that throws fails the Build.
     using TAllocator = std::shared_ptr<char> (*)(std::size_t Length);
-    static void SetAllocator(TAllocator Allocator);
+
+    // A string of Length characters that Fill(char*) writes once, before anyone sees it;
+    // from then on they only are read. If Fill throws, nothing is left behind. The
+    // characters come from Allocator (nullptr: the heap), or, where none is given, from the
+    // process's text memory (TextMemory.h).
+    template <class F> static String Build(TAllocator Allocator, std::size_t Length, F&& Fill) {
+        if (Length == 0)
+            return {};
+        const std::shared_ptr<char> Chars = Allocate(Allocator, Length);
+        Fill(Chars.get());
+        return Adopt(Chars, Length);
+    }
+    template <class F> static String Build(std::size_t Length, F&& Fill) {
+        return Build(ProcessAllocator(), Length, std::forward<F>(Fill));
+    }
+
+    // A string over characters that already live somewhere; Chars keeps them alive.
+    static String Adopt(Storage Chars, std::size_t Length);
 
     const char* Data() const { return FChars ? FChars.get() : ""; }
     std::size_t Length() const { return FLength; }
@@ -57,7 +62,8 @@ public:
     friend String operator+(const String& A, std::string_view B);
 
 private:
-    static std::shared_ptr<char> Allocate(std::size_t Length);
+    static std::shared_ptr<char> Allocate(TAllocator Allocator, std::size_t Length);
+    static TAllocator ProcessAllocator();
 
     Storage FChars;
     std::size_t FLength = 0;

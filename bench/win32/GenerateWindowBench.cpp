@@ -15,7 +15,8 @@
 #include "LargestAmount.h"
 #include "TimingLoop.h"
 #include "Win32MemoWindow.h"
-#include "Win32WidgetSetTestAccess.h"
+#include "Win32Windows.h"
+#include "win32/ShownBoxes.h"
 
 #include <windows.h>
 
@@ -40,21 +41,22 @@ bool OwnWindow(HWND Window) {
 }
 
 // What the error box would have shown during the click, if anything.
-String ShownError;
+// The error boxes the program shows, read and answered.
+TShownBoxes* Shown = nullptr;
 
 // The click, the painting it asks for, and a look at the clipboard.
 double ClickToReady(TState& State, std::int32_t Amount) {
     frmLorem->edtAmount->SetValue(Amount);
     HWND Display = W(frmLorem->mmoLorem);
-    ShownError = String();
+    const std::size_t BoxesBefore = Shown->Boxes.size();
     const auto Start = TClock::now();
     SendMessageW(W(frmLorem->btnGenerate), BM_CLICK, 0, 0);
     RedrawWindow(W(frmLorem), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     const bool Offered = OwnWindow(GetClipboardOwner()) && IsClipboardFormatAvailable(CF_TEXT);
     const auto End = TClock::now();
-    if (!ShownError.IsEmpty()) {
+    if (Shown->Boxes.size() > BoxesBefore) {
         static std::string Message;
-        Message = "the error box: " + std::string(ShownError.View());
+        Message = "the error box: " + Shown->Boxes.back().Text;
         State.SkipWithError(Message.c_str());
     } else if (frmLorem->mmoLorem->Text().Length() != std::size_t(Amount) || !Offered)
         State.SkipWithError("the text is not shown or not on the clipboard");
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
     const std::regex Filter = BenchmarkFilter(argc, argv);
     Application->Initialize(argc, argv);
     Application->SetTitle("Lorem Filler");
-    Application->OnShowMessageBox = [](const String&, const String& Text) { ShownError = Text; };
+    TShownBoxes Boxes;
+    Shown = &Boxes;
     Application->CreateForm(frmLorem);
     frmLorem->Show();
     Win32ProcessMessages();

@@ -9,7 +9,7 @@
 #include "uF_lorem.h"
 
 #include "FreshWrite.h"
-#include "Win32WidgetSetTestAccess.h"
+#include "Win32Windows.h"
 
 #include <windows.h>
 

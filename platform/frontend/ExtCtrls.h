@@ -51,7 +51,8 @@ private:
     // Only a move of the selection to another item is a change, and a click.
     void Changed() override;
     void ItemStepped(int Item, int Steps) override;
-    // The group's selection is now what it shows: clicks when it moved from From.
+    // After the selection changed from From: Tab enters at the selected item, and a move to
+    // another item is a click.
     void Selected(int From);
     void ArrangeItems();
 

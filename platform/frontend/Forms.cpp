@@ -105,7 +105,9 @@ TApplication::~TApplication() {
     Finalize();
 }
 
+// The process's text memory is set up before the toolkit starts, and before any text is made.
 void TApplication::Initialize(int& Argc, char** Argv) {
+    SetProcessTextMemory(FWidgetSet.TextMemory());
     FWidgetSet.Initialize(Argc, Argv, *this);
 }
 
@@ -178,12 +180,8 @@ void TApplication::HandleException(std::exception_ptr Error) {
 }
 
 void TApplication::ShowException(const String& Message) {
-    const String Text = ErrorBoxText(Message);
-    if (OnShowMessageBox) {
-        OnShowMessageBox(FTitle, Text);
-        return;
-    }
-    FWidgetSet.ShowErrorBox(FTitle, Text, FMainForm ? FMainForm->Handle() : nullptr);
+    FWidgetSet.ShowErrorBox(FTitle, ErrorBoxText(Message),
+                            FMainForm ? FMainForm->Handle() : nullptr);
 }
 
 void TScreen::SetCursor(TCursor Value) {

@@ -10,46 +10,6 @@
 enum TFormStyle { fsNormal, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter };
 
-// The form class's name and its published fields and handlers, by name, so that the
-// layout can be bound to them. Each form class declares one such table.
-template <class TFormClass> struct TPublished {
-    struct Field {
-        const char* Name;
-        std::function<void(TFormClass&, TComponent*)> Bind;
-    };
-    struct Method {
-        const char* Name;
-        void (TFormClass::*Handler)(TObject* Sender);
-    };
-    const char* ClassName;
-    std::vector<Field> Fields;
-    std::vector<Method> Methods;
-};
-
-template <class TFormClass, class TClass>
-typename TPublished<TFormClass>::Field PublishedField(const char* Name,
-                                                      TClass* TFormClass::*Member) {
-    return {Name, [Name, Member](TFormClass& Form, TComponent* Component) {
-                auto* Typed = dynamic_cast<TClass*>(Component);
-                if (!Typed)
-                    throw Exception(String("Component '") + Name + "' has the wrong class");
-                Form.*Member = Typed;
-            }};
-}
-
-// What the layout loader needs of a form class, without knowing its type.
-struct TLayoutBindings {
-    String ClassName;
-    std::function<bool(const String& Name, TComponent* Component)> BindField;
-    std::function<TNotifyEvent(const String& Name)> Method;
-    std::vector<String> FieldNames;
-};
-
-class TForm;
-// Creates the components of the embedded layout Name on Form and binds them and their
-// events through Bindings. The layout reader (platform/layout) does this.
-void ReadFormLayout(TForm& Form, const String& Name, const TLayoutBindings& Bindings);
-
 class TForm : public TWinControl {
 public:
     ~TForm() override;
@@ -85,33 +45,6 @@ public:
 
 protected:
     TForm();
-
-    // Creates the components of the embedded layout Name and binds them and their events
-    // to the form's published fields and handlers. Anything unknown is an error.
-    template <class TFormClass>
-    void LoadLayout(const String& Name, const TPublished<TFormClass>& Table) {
-        auto& Self = static_cast<TFormClass&>(*this);
-        TLayoutBindings Bindings;
-        Bindings.ClassName = Table.ClassName;
-        for (const auto& F : Table.Fields)
-            Bindings.FieldNames.emplace_back(F.Name);
-        Bindings.BindField = [&Self, &Table](const String& FieldName, TComponent* Component) {
-            for (const auto& F : Table.Fields)
-                if (FieldName == F.Name) {
-                    F.Bind(Self, Component);
-                    return true;
-                }
-            return false;
-        };
-        Bindings.Method = [&Self, &Table](const String& MethodName) -> TNotifyEvent {
-            for (const auto& M : Table.Methods)
-                if (MethodName == M.Name)
-                    return
-                        [&Self, Handler = M.Handler](TObject* Sender) { (Self.*Handler)(Sender); };
-            return {};
-        };
-        ReadFormLayout(*this, Name, Bindings);
-    }
 
 private:
     friend class TControl;
@@ -169,9 +102,6 @@ public:
     void Dispatch(const TNotifyEvent& Handler, TObject* Sender);
     void HandleException(std::exception_ptr Error) override;
     void ShowException(const String& Message);
-
-    // Where the standard error box goes; tests replace it to read what it would show.
-    std::function<void(const String& Caption, const String& Text)> OnShowMessageBox;
 
 private:
     friend class TForm;

@@ -4,9 +4,10 @@
 
 namespace {
 
-std::shared_ptr<TRegistryBackend>& ReplacedBackend() {
-    static std::shared_ptr<TRegistryBackend> Backend;
-    return Backend;
+// One for the process, made on first use.
+const std::shared_ptr<TRegistryBackend>& SystemRegistry() {
+    static const auto System = SystemRegistryBackend();
+    return System;
 }
 
 std::string_view TrimBackslashes(std::string_view Path) {
@@ -19,19 +20,8 @@ std::string_view TrimBackslashes(std::string_view Path) {
 
 } // namespace
 
-void SetDefaultRegistryBackend(std::shared_ptr<TRegistryBackend> Backend) {
-    ReplacedBackend() = std::move(Backend);
-}
-
-std::shared_ptr<TRegistryBackend> DefaultRegistryBackend() {
-    if (ReplacedBackend())
-        return ReplacedBackend();
-    static const auto System = SystemRegistryBackend();
-    return System;
-}
-
 TRegistry::TRegistry()
-    : TRegistry(DefaultRegistryBackend()) {}
+    : TRegistry(SystemRegistry()) {}
 
 TRegistry::TRegistry(std::shared_ptr<TRegistryBackend> Backend)
     : FBackend(std::move(Backend)) {}

@@ -64,15 +64,12 @@ public:
 // The operating system's registry, from its backend (os/).
 std::shared_ptr<TRegistryBackend> SystemRegistryBackend();
 
-// The backend every TRegistry made without one uses: the system's unless replaced.
-// nullptr puts the system's back.
-void SetDefaultRegistryBackend(std::shared_ptr<TRegistryBackend> Backend);
-std::shared_ptr<TRegistryBackend> DefaultRegistryBackend();
-
 // Reads keys one at a time; destroying it closes the open key.
 class TRegistry {
 public:
+    // Reads the operating system's registry.
     TRegistry();
+    // Reads Backend.
     explicit TRegistry(std::shared_ptr<TRegistryBackend> Backend);
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;

@@ -31,11 +31,10 @@ inline constexpr int scShow = 5;
 TShellResult ShellStart(TShellWindow Owner, const char* Operation, const char* File,
                         const char* Parameters, const char* Directory, int ShowCmd);
 
-// Replaces what ShellStart does, so that tests can record the start; an empty function
-// puts the system's start back.
-using TShellStartHandler = std::function<TShellResult(TShellWindow, const char*, const char*,
-                                                      const char*, const char*, int)>;
-void SetShellStartHandler(TShellStartHandler Handler);
+// A start of programs shaped like ShellStart, for code that is handed the one it uses.
+using TShellStarter =
+    std::function<TShellResult(TShellWindow Owner, const char* Operation, const char* File,
+                               const char* Parameters, const char* Directory, int ShowCmd)>;
 
 // The operating system's start of a program, from its backend (os/), as ShellStart says.
 TShellResult SystemShellStart(TShellWindow Owner, const char* Operation, const char* File,

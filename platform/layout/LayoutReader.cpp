@@ -2,6 +2,7 @@
 // components: class, parent, bounds, properties and events, in creation order.
 
 #include "EmbeddedLayouts.h"
+#include "FormLayout.h"
 #include "LayoutClasses.h"
 
 #include <nlohmann/json.hpp>

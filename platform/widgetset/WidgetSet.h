@@ -7,6 +7,7 @@
 
 #include "Graphics.h"
 #include "String.h"
+#include "TextMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -225,6 +226,9 @@ public:
     virtual int TextHeight(const TFont& Font) = 0;
     // What the user's locale separates the decimals of a number with.
     virtual std::u32string DecimalSeparator() = 0;
+    // Where the program's long texts live (the application sets it up as the process's when
+    // it starts): the heap's unless the widget set has memory the clipboard can share.
+    virtual TTextMemory TextMemory() { return {}; }
 
 protected:
     ~TWidgetSet() = default;

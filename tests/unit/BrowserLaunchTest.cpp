@@ -75,18 +75,15 @@ private:
 // Every lookup runs against an in-memory registry; every start is recorded, not made.
 class BrowserLaunch : public testing::Test {
 protected:
-    void SetUp() override {
-        SetDefaultRegistryBackend(Memory);
-        SetShellStartHandler([this](TShellWindow Owner, const char* Operation, const char* File,
-                                    const char* Parameters, const char* Directory, int Show) {
-            Starts.push_back(
-                {Owner, Text(Operation), Text(File), Text(Parameters), Text(Directory), Show});
-            return srFileNotFound; // the result is not looked at
-        });
-    }
-    void TearDown() override {
-        SetShellStartHandler(nullptr);
-        SetDefaultRegistryBackend(nullptr);
+    bool OpenURLInBrowser(const String& Url) {
+        return ::OpenURLInBrowser(Url, Memory,
+                                  [this](TShellWindow Owner, const char* Operation,
+                                         const char* File, const char* Parameters,
+                                         const char* Directory, int Show) {
+                                      Starts.push_back({Owner, Text(Operation), Text(File),
+                                                        Text(Parameters), Text(Directory), Show});
+                                      return srFileNotFound; // the result is not looked at
+                                  });
     }
 
     void SetCommand(TRegistryValue Value) {

@@ -76,10 +76,11 @@ std::string ReadHtmlCommand() {
 // programs it starts.
 std::string VisitOutcome() {
     int Starts = 0;
-    SetShellStartHandler([&](TShellWindow, const char*, const char*, const char*, const char*,
-                             int) { return ++Starts, TShellResult(42); });
     const std::string Command = ReadHtmlCommand();
-    const bool Result = OpenURLInBrowser(URL);
+    const bool Result =
+        OpenURLInBrowser(URL, SystemRegistryBackend(),
+                         [&](TShellWindow, const char*, const char*, const char*, const char*,
+                             int) { return ++Starts, TShellResult(42); });
     return Command + " result=" + std::to_string(Result) + " starts=" + std::to_string(Starts);
 }
 

@@ -144,22 +144,20 @@ TEST(StringTest, ASliceSharesTheCharactersAndKeepsThemAlive) {
     EXPECT_EQ(Slice.View(), "ipsum");
 }
 
-// Where a platform's allocator puts the characters; each test sets its own and takes it away.
+// Where a platform's text memory puts the characters.
 class StringStorageTest : public testing::Test {
 protected:
-    void TearDown() override { String::SetAllocator(nullptr); }
-
     static inline std::vector<std::size_t> Asked;
     static inline char Arena[4096];
 };
 
 TEST_F(StringStorageTest, BuildTakesTheCharactersFromTheAllocator) {
     Asked.clear();
-    String::SetAllocator([](std::size_t Length) {
+    const TTextMemory Memory{[](std::size_t Length) {
         Asked.push_back(Length);
         return std::shared_ptr<char>(Arena, [](char*) {});
-    });
-    const String Text = GenerateFillText(SourceText, 1000);
+    }};
+    const String Text = GenerateFillText(SourceText, 1000, Memory);
     EXPECT_EQ(Text.Data(), Arena);
     EXPECT_EQ(Asked, std::vector<std::size_t>{1000});
     // Copies, slices and the characters' keeper share that storage.
@@ -167,23 +165,34 @@ TEST_F(StringStorageTest, BuildTakesTheCharactersFromTheAllocator) {
     EXPECT_EQ(Text.Slice(10, 5).Data(), Arena + 10);
     EXPECT_EQ(Text.Chars().get(), Arena);
     // Nothing is asked for an empty string.
-    EXPECT_TRUE(GenerateFillText(SourceText, 0).IsEmpty());
+    EXPECT_TRUE(GenerateFillText(SourceText, 0, Memory).IsEmpty());
     EXPECT_EQ(Asked.size(), 1u);
 }
 
 TEST_F(StringStorageTest, WhatTheAllocatorLeavesGoesToTheHeap) {
-    String::SetAllocator([](std::size_t) { return std::shared_ptr<char>(); });
-    const String Text = GenerateFillText(SourceText, 1000);
+    const TTextMemory Memory{[](std::size_t) { return std::shared_ptr<char>(); }};
+    const String Text = GenerateFillText(SourceText, 1000, Memory);
     EXPECT_EQ(Text.Length(), 1000u);
     EXPECT_EQ(Text.View().back(), '.');
     EXPECT_NE(Text.Data(), Arena);
 }
 
 TEST_F(StringStorageTest, AnAllocatorThatThrowsFailsTheBuild) {
-    String::SetAllocator([](std::size_t) -> std::shared_ptr<char> { throw std::bad_alloc(); });
-    EXPECT_THROW(GenerateFillText(SourceText, 1000), std::bad_alloc);
-    String::SetAllocator(nullptr);
+    const TTextMemory Memory{[](std::size_t) -> std::shared_ptr<char> { throw std::bad_alloc(); }};
+    EXPECT_THROW(GenerateFillText(SourceText, 1000, Memory), std::bad_alloc);
     EXPECT_EQ(String("ab").View(), "ab");
+}
+
+// A repeater's text is the fill text; one that declines leaves the text to the write.
+TEST_F(StringStorageTest, TheRepeatersTextOrTheWrittenOne) {
+    static const String Repeated = GenerateFillText(SourceText, 1000);
+    const TTextMemory Repeating{nullptr, [](std::string_view, std::size_t Length) {
+                                    return Length == 1000 ? Repeated : String();
+                                }};
+    EXPECT_EQ(GenerateFillText(SourceText, 1000, Repeating).Data(), Repeated.Data());
+    const String Written = GenerateFillText(SourceText, 999, Repeating);
+    EXPECT_EQ(Written, GenerateFillText(SourceText, 999));
+    EXPECT_NE(Written.Data(), Repeated.Data());
 }
 
 } // namespace

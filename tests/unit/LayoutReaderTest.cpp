@@ -1,6 +1,6 @@
 #include "EmbeddedLayouts.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
+#include "FormLayout.h"
 #include "RecordingWidgetSet.h"
 #include "Spin.h"
 #include "StdCtrls.h"
@@ -15,7 +15,7 @@ namespace {
 
 class TTestForm : public TForm {
 public:
-    explicit TTestForm(const char* Layout) { LoadLayout(Layout, Published()); }
+    explicit TTestForm(const char* Layout) { LoadFormLayout(*this, Layout, Published()); }
 
     TPanel* pnlBox = nullptr;
     TButton* btnGo = nullptr;
@@ -72,24 +72,20 @@ TEST(DispatchTest, EveryErrorEndsInTheErrorBox) {
         {"empty message", [] { throw Exception(""); }, ""},
     };
     TTestForm Form("good");
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
-    };
+    auto& Boxes = Recording().Boxes;
     for (const auto& [What, Raise, Box] : Cases) {
         SCOPED_TRACE(What);
         Boxes.clear();
         Form.OnBoxClick = Raise;
         Recorded(Form.btnGo).Click();
         ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0], Box);
+        EXPECT_EQ(Boxes[0].Text, Box);
     }
-    Application->OnShowMessageBox = nullptr;
     EXPECT_EQ(Form.Clicks, 5);
 }
 
-// Without a hook the widget set shows the box, with the title as its caption, over the
-// main form if there is one.
+// The widget set shows the box, with the title as its caption, over the main form if there is
+// one.
 TEST(DispatchTest, TheWidgetSetShowsTheBox) {
     Application->SetTitle("Lorem Test");
     Recording().Boxes.clear();
@@ -104,7 +100,7 @@ TEST(DispatchTest, TheWidgetSetShowsTheBox) {
 
 class TOrderForm : public TForm {
 public:
-    TOrderForm() { LoadLayout("declared_order", Published()); }
+    TOrderForm() { LoadFormLayout(*this, "declared_order", Published()); }
     TRadioGroup* rgpChoice = nullptr;
     TSpinEdit* edtNumber = nullptr;
 

@@ -3,7 +3,7 @@
 // A widget set of the tests' own, with no toolkit and no display: it keeps what the front end
 // last told each handle and the order of the calls, and lets a test do to a control what a
 // user would (click, tick, choose, type, step, close). The front end of every unit test runs on
-// it, not on the build's widget set (lorem_test names it in the program's LOREM_WIDGET_SET).
+// it, the null platform beside the build's widget set: a unit test links it in place of that.
 
 #include "Controls.h"
 #include "WidgetSet.h"

@@ -145,17 +145,4 @@ TEST(RegistryTest, OneKeyOpenAtATimeAndClosedOnEveryExit) {
     EXPECT_EQ(Memory->OpenKeys(), 0) << "destroying the accessor closes its key";
 }
 
-TEST(RegistryTest, DefaultBackendCanBeReplaced) {
-    auto Memory = std::make_shared<TMemoryRegistry>();
-    Memory->SetValue(rkCurrentUser, KeyPath, "", RegValue(rdString, "here"));
-    SetDefaultRegistryBackend(Memory);
-    {
-        TRegistry Registry;
-        ASSERT_TRUE(Registry.OpenKey("\\Software\\Lorem", false));
-        EXPECT_EQ(Registry.ReadString("").View(), "here");
-    }
-    SetDefaultRegistryBackend(nullptr);
-    EXPECT_NE(DefaultRegistryBackend(), Memory);
-}
-
 } // namespace

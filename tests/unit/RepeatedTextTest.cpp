@@ -93,8 +93,10 @@ std::string FreshSource(char First) {
 
 class RepeatedTextTest : public testing::Test {
 protected:
-    void SetUp() override { SetFillRepeater(RepeatFillText); }
-    void TearDown() override { SetFillRepeater(nullptr); }
+    // The fill text with the repeater of the program's text memory (the heap for the rest).
+    static String GenerateFillText(std::string_view Source, std::int32_t Amount) {
+        return ::GenerateFillText(Source, Amount, TTextMemory{nullptr, RepeatFillText});
+    }
 };
 
 // Amounts on either side of a block, a page, a period, a megabyte and the largest.
@@ -202,7 +204,6 @@ TEST_F(RepeatedTextTest, NoMemoryFileForTheBlockLeavesTheWrite) {
     // report a fault where none is when the process has none left.
     if (Sanitized)
         GTEST_SKIP() << "a process without descriptors leaves the sanitizers blind";
-    String::SetAllocator(AllocateSharedText);
     const std::string Source = FreshSource('Y');
     rlimit Old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &Old), 0);
@@ -212,9 +213,9 @@ TEST_F(RepeatedTextTest, NoMemoryFileForTheBlockLeavesTheWrite) {
     close(Next);
     const rlimit None{rlim_t(Next), Old.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &None), 0);
-    const String Text = GenerateFillText(Source, std::int32_t(Block + 1));
+    const String Text =
+        ::GenerateFillText(Source, std::int32_t(Block + 1), {AllocateSharedText, RepeatFillText});
     setrlimit(RLIMIT_NOFILE, &Old);
-    String::SetAllocator(nullptr);
     EXPECT_FALSE(IsMapped(Text));
     EXPECT_TRUE(IsFillText(Text, Source, Block + 1));
     // With descriptors again, the block is made.

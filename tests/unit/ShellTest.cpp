@@ -164,18 +164,4 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"OtherVerb", "print", "probe.sh", nullptr, srNoAssociation}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
-TEST(ShellExecuteHandlerTest, ReplacesTheStartAndCanBePutBack) {
-    std::string Seen;
-    SetShellStartHandler([&](TShellWindow, const char* Operation, const char* File, const char*,
-                             const char*, int Show) {
-        Seen = std::string(Operation) + " " + File + " " + std::to_string(Show);
-        return TShellResult(33);
-    });
-    EXPECT_EQ(ShellStart(nullptr, "open", "/nonexistent", nullptr, nullptr, scShow), 33);
-    EXPECT_EQ(Seen, "open /nonexistent 5");
-    SetShellStartHandler(nullptr);
-    EXPECT_EQ(ShellStart(nullptr, "open", "/nonexistent", nullptr, nullptr, scShow),
-              srFileNotFound);
-}
-
 } // namespace

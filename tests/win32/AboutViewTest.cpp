@@ -1,6 +1,5 @@
 #include "Win32WindowTest.h"
 
-#include "Shell.h"
 #include "TemporaryFolder.h"
 
 #include <cstdio>
@@ -53,23 +52,6 @@ TEST_F(AboutViewTest, ThePanelHasARaisedBevel) {
     EXPECT_EQ(PixelOf(W(Form->pnlTop), {0, 0}), GetSysColor(COLOR_BTNFACE));
 }
 
-// Clicking a speed button leaves the focus where it was.
-TEST_F(AboutViewTest, VisitLeavesTheFocusWhereItWas) {
-    int Starts = 0;
-    SetShellStartHandler(
-        [&](TShellWindow, const char*, const char*, const char*, const char*, int) {
-            ++Starts;
-            return TShellResult(42);
-        });
-    ShowAbout();
-    Press(VK_TAB);
-    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    ClickAt(Form->btnURL);
-    SetShellStartHandler(nullptr);
-    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
-    EXPECT_LE(Starts, 1);
-}
-
 // --- Visit, through the system's registry and shell --------------------------------------------
 
 const char* const CommandKey = "htmlfile\\shell\\open\\command";
@@ -107,6 +89,18 @@ public:
 private:
     std::optional<std::pair<DWORD, std::string>> FValue;
 };
+
+// Clicking a speed button leaves the focus where it was.
+TEST_F(AboutViewTest, VisitLeavesTheFocusWhereItWas) {
+    // No program is registered for web pages: the click starts nothing.
+    TSavedCommand Saved;
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, CommandKey);
+    ShowAbout();
+    Press(VK_TAB);
+    ASSERT_EQ(GetFocus(), SpinField(Form->edtAmount));
+    ClickAt(Form->btnURL);
+    EXPECT_EQ(GetFocus(), SpinField(Form->edtAmount));
+}
 
 // The stand-in browser beside this test program, as a Windows path.
 std::string RecorderPath() {
@@ -175,11 +169,7 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
     if (Case.Type != REG_NONE)
         TSavedCommand::Set(Case.Type, Expand(Case.Command) +
                                           (Case.Type == REG_DWORD ? "" : std::string(1, '\0')));
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
-    };
-
+    TShownBoxes Shown;
     ShowAbout();
     ClickAt(Form->btnURL);
 
@@ -191,6 +181,7 @@ TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
         PumpFor(40);
         EXPECT_EQ(Recorded(), std::nullopt);
     }
+    const std::vector<std::string> Boxes = Shown.Texts();
     if (Case.Box) {
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0], Case.Box);

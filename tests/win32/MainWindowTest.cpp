@@ -303,9 +303,8 @@ TEST_F(MainWindowTest, PresetsGenerateTheirAmounts) {
 
 TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    std::vector<std::pair<String, String>> Boxes;
-    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
-        Boxes.emplace_back(Caption, Text);
+    TShownBoxes Shown;
+    Shown.WhileShown = [&] {
         EXPECT_EQ(Screen->Cursor(), crDefault);
         EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
     };
@@ -313,9 +312,9 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
     RefuseLargeArrays = true;
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     RefuseLargeArrays = false;
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].first, "Lorem Filler");
-    EXPECT_EQ(Boxes[0].second, "Out of memory.");
+    ASSERT_EQ(Shown.Boxes.size(), 1u);
+    EXPECT_EQ(Shown.Boxes[0].Caption, "Lorem Filler");
+    EXPECT_EQ(Shown.Boxes[0].Text, "Out of memory.");
     EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
     EXPECT_TRUE(ReadText() == Fill(500).View());
     // The program carries on.
@@ -332,14 +331,12 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
 TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     TOtherProgram Other;
     Other.Copy("before");
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
-    };
+    TShownBoxes Shown;
     Form->edtAmount->SetValue(LargestAmountHeld);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     Pump();
-    if (Boxes == std::vector<String>{"Out of memory."} && !ProgramIs32Bit) {
+    const std::vector<std::string> Boxes = Shown.Texts();
+    if (Boxes == std::vector<std::string>{"Out of memory."} && !ProgramIs32Bit) {
         // A machine without the memory shows the error box.
         EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), 0);
     } else {
@@ -347,7 +344,7 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
         EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
         // The 32-bit program's largest is within what Wine's clipboard takes.
         if (UnderWine() && !ProgramIs32Bit) {
-            EXPECT_EQ(Boxes, std::vector<String>{"The text is too large for the clipboard."});
+            EXPECT_EQ(Boxes, std::vector<std::string>{"The text is too large for the clipboard."});
             EXPECT_EQ(GetClipboardOwner(), Other.Window());
             EXPECT_EQ(ReadText(), "before");
             // One text: the two memos' and their windows'.
@@ -372,14 +369,11 @@ TEST_F(MainWindowTest, AnAmountWithoutRoomShowsOutOfMemoryAndTheProgramCarriesOn
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     for (const std::int32_t Amount : AmountsWithoutRoom) {
         SCOPED_TRACE(Amount);
-        std::vector<String> Boxes;
-        Application->OnShowMessageBox = [&](const String&, const String& Text) {
-            Boxes.push_back(Text);
-            EXPECT_EQ(Screen->Cursor(), crDefault);
-        };
+        TShownBoxes Shown;
+        Shown.WhileShown = [&] { EXPECT_EQ(Screen->Cursor(), crDefault); };
         Form->edtAmount->SetValue(Amount);
         SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-        EXPECT_EQ(Boxes, std::vector<String>{"Out of memory."});
+        EXPECT_EQ(Shown.Texts(), std::vector<std::string>{"Out of memory."});
         EXPECT_EQ(TextOf(W(Form->mmoLorem)), "");
         EXPECT_EQ(TextOf(W(Form->mmoTemp)), "");
         EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
@@ -573,10 +567,8 @@ TEST_F(MainWindowTest, TheUsersCopyFromTheDisplayPutsTheSelectionOnTheClipboard)
 
 TEST_F(MainWindowTest, ACopyThatFailsShowsTheErrorBoxAndTheProgramCarriesOn) {
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
-    };
+    TShownBoxes Shown;
+    const auto& Boxes = Shown.Boxes;
     // Another program holds the clipboard open.
     HANDLE Opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE Release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -600,7 +592,7 @@ TEST_F(MainWindowTest, ACopyThatFailsShowsTheErrorBoxAndTheProgramCarriesOn) {
     for (HANDLE H : {Opened, Release, Holder})
         CloseHandle(H);
     ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].View().rfind("Cannot open clipboard", 0), 0u) << Boxes[0].View();
+    EXPECT_EQ(Boxes[0].Text.rfind("Cannot open clipboard", 0), 0u) << Boxes[0].Text;
     // The program carries on: the next copy goes to the clipboard.
     Press('C', mCtrl);
     EXPECT_TRUE(ReadText() == Fill(500).View());

@@ -8,7 +8,8 @@
 
 #include "ClipboardReader.h"
 #include "LayoutGeometry.h"
-#include "Win32WidgetSetTestAccess.h"
+#include "ShownBoxes.h"
+#include "Win32Windows.h"
 
 #include <windows.h>
 
@@ -192,7 +193,6 @@ protected:
     void TearDown() override {
         delete frmLorem;
         frmLorem = nullptr;
-        Application->OnShowMessageBox = nullptr;
         Pump();
     }
 

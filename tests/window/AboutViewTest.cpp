@@ -1,7 +1,9 @@
 #include "WindowTest.h"
 
-#include "../unit/MemoryRegistry.h"
-#include "Shell.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -14,81 +16,42 @@ protected:
     }
 };
 
-struct VisitCase {
-    const char* What;
-    TRegistryValue Value;
-    bool KeyPresent;
-    const char* StartedPath; // nullptr: nothing started
-    const char* Box;         // nullptr: no error box
-};
-
-class VisitTest : public AboutViewTest, public testing::WithParamInterface<VisitCase> {
-protected:
-    void TearDown() override {
-        SetDefaultRegistryBackend(nullptr);
-        SetShellStartHandler(nullptr);
-        AboutViewTest::TearDown();
-    }
-};
-
-TEST_P(VisitTest, OpensTheHomePageInTheRegisteredProgram) {
-    const VisitCase& Case = GetParam();
-    auto Registry = std::make_shared<TMemoryRegistry>();
-    if (Case.KeyPresent)
-        Registry->SetValue(rkClassesRoot, "htmlfile\\shell\\open\\command", "", Case.Value);
-    SetDefaultRegistryBackend(Registry);
-    std::vector<std::pair<std::string, std::string>> Started;
-    SetShellStartHandler([&](TShellWindow, const char* Verb, const char* File,
-                             const char* Parameters, const char*, int) {
-        EXPECT_STREQ(Verb, "open");
-        Started.emplace_back(File, Parameters);
-        return TShellResult(42);
-    });
-    std::vector<String> Boxes;
-    Application->OnShowMessageBox = [&](const String&, const String& Text) {
-        Boxes.push_back(Text);
+// Visit on a desktop of the test's own (its XDG folders in a temporary folder, read by GIO at
+// the first Visit of the process), whose program for web pages is a script that writes down
+// its arguments: the click starts it for real, with the home page.
+TEST_F(AboutViewTest, VisitStartsTheDesktopsBrowserWithTheHomePage) {
+    QTemporaryDir Desktop;
+    ASSERT_TRUE(Desktop.isValid());
+    const QString Root = Desktop.path();
+    const auto Write = [&](const QString& Path, const QByteArray& Text) {
+        QDir().mkpath(QFileInfo(Root + Path).path());
+        QFile File(Root + Path);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(Text);
     };
+    const QByteArray Record = (Root + "/record").toUtf8();
+    Write("/bin/browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + Record + ".part' && mv '" +
+                              Record + ".part' '" + Record + "'\n");
+    QFile::setPermissions(Root + "/bin/browser", QFile::ReadOwner | QFile::ExeOwner);
+    Write("/data/applications/browser.desktop",
+          "[Desktop Entry]\nType=Application\nName=Browser\nExec=" +
+              (Root + "/bin/browser").toUtf8() + " %u\nMimeType=text/html;\n");
+    Write("/config/mimeapps.list", "[Default Applications]\ntext/html=browser.desktop\n");
+    for (const auto& [Name, Folder] :
+         {std::pair{"XDG_CONFIG_HOME", "/config"}, std::pair{"XDG_CONFIG_DIRS", "/config-dirs"},
+          std::pair{"XDG_DATA_HOME", "/data"}, std::pair{"XDG_DATA_DIRS", "/data-dirs"}})
+        qputenv(Name, (Root + Folder).toUtf8());
 
     ClickAt(Form->SpeedButton1);
+    TShownBoxes Shown;
     ClickAt(Form->btnURL);
 
-    if (Case.StartedPath) {
-        ASSERT_EQ(Started.size(), 1u);
-        EXPECT_EQ(Started[0].first, Case.StartedPath);
-        EXPECT_EQ(Started[0].second, "https://www.example.org/");
-    } else {
-        EXPECT_TRUE(Started.empty());
-    }
-    if (Case.Box) {
-        ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0], Case.Box);
-    } else {
-        EXPECT_TRUE(Boxes.empty());
-    }
-    EXPECT_EQ(Registry->OpenKeys(), 0);
+    QFile Started(QString::fromUtf8(Record));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Started.exists(); }, 20000));
+    ASSERT_TRUE(Started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Started.readAll(), "https://www.example.org/\n");
+    EXPECT_TRUE(Shown.Boxes.empty());
     EXPECT_TRUE(AboutViewShown());
 }
-
-// Only an existing file is started; /bin/sh stands in for the browser, whose start is
-// recorded, not made.
-INSTANTIATE_TEST_SUITE_P(Registry, VisitTest,
-                         testing::Values(VisitCase{"QuotedPath",
-                                                   {TRegistryValue::Present, rdString,
-                                                    "\"/bin/sh\" -osint -url \"%1\""},
-                                                   true,
-                                                   "/bin/sh",
-                                                   nullptr},
-                                         VisitCase{"NoKey", {}, false, nullptr, nullptr},
-                                         VisitCase{"WrongType",
-                                                   {TRegistryValue::Present, rdInteger, "1234"},
-                                                   true,
-                                                   nullptr,
-                                                   "Invalid data type for ''"},
-                                         VisitCase{"Unreadable",
-                                                   {TRegistryValue::Unreadable, rdString, ""},
-                                                   true,
-                                                   nullptr,
-                                                   "Failed to get data for ''"}),
-                         [](const auto& Info) { return std::string(Info.param.What); });
 
 } // namespace

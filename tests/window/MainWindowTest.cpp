@@ -4,9 +4,6 @@
 #include "MainWindowScenarios.h"
 #include "MemoView.h"
 
-#include "SharedText.h"
-
-#include "FailingArrays.h"
 #include "FillText.h"
 #include "SourceText.h"
 
@@ -311,35 +308,6 @@ TEST_F(MainWindowTest, TypedAmountGenerates) {
         QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
         EXPECT_EQ(Form->mmoLorem->Text(), GenerateFillText(SourceText, std::atoi(Typed)));
     }
-}
-
-TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    std::vector<std::pair<String, String>> Boxes;
-    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
-        Boxes.emplace_back(Caption, Text);
-        EXPECT_EQ(Screen->Cursor(), crDefault);
-    };
-    SetSpinText(Form->edtAmount, "2147483647");
-    // Out of memory, the memory file a long text would live in cannot be had either, and the
-    // text goes to the heap; nor the one the repeated source's block would live in.
-    String::SetAllocator([](std::size_t) { return std::shared_ptr<char>(); });
-    SetFillRepeater(nullptr);
-    RefuseLargeArrays = true;
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    RefuseLargeArrays = false;
-    String::SetAllocator(AllocateSharedText);
-    SetFillRepeater(RepeatFillText);
-    SetSpinText(Form->edtAmount, "500");
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].first, "Lorem Filler");
-    EXPECT_EQ(Boxes[0].second, "Out of memory.");
-    EXPECT_EQ(Screen->Cursor(), crDefault);
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(Form->mmoLorem->Text().IsEmpty());
-    // The program carries on.
-    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    EXPECT_EQ(Form->mmoLorem->Text().Length(), 500u);
 }
 
 TEST_F(MainWindowTest, TheStandardErrorBoxIsACriticalBoxWithTheTitleAndOk) {

@@ -41,10 +41,10 @@ struct TChecks {
 
 void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
     TChecks Check;
-    std::vector<std::pair<String, String>> Boxes;
-    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
-        Boxes.emplace_back(Caption, Text);
-    };
+    TShownBoxes Shown;
+    const auto& Boxes = Shown.Boxes;
+    std::vector<TCursor> CursorsWhileShown;
+    Shown.WhileShown = [&] { CursorsWhileShown.push_back(Screen->Cursor()); };
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     const QByteArray Before = ClipboardBytes();
     Check(Before.size() == 500, "the first Generate of 500 put 500 characters on the clipboard");
@@ -58,8 +58,10 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
     Form->edtAmount->SetValue(2147483647);
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     Check(Boxes.size() == 1, "one error box is shown");
-    Check(!Boxes.empty() && Boxes[0].first == "Lorem Filler", "the box's caption");
-    Check(!Boxes.empty() && Boxes[0].second == "Out of memory.", "the box's text");
+    Check(!Boxes.empty() && Boxes[0].Caption == "Lorem Filler", "the box's caption");
+    Check(!Boxes.empty() && Boxes[0].Text == "Out of memory.", "the box's text");
+    Check(CursorsWhileShown == std::vector<TCursor>{crDefault},
+          "the cursor is back to default while the box is up");
     Check(Screen->Cursor() == crDefault, "the cursor is back to default");
     Check(QGuiApplication::overrideCursor() == nullptr, "no override cursor is left");
     Check(Form->mmoLorem->Text().IsEmpty(), "the display is empty");
@@ -80,10 +82,8 @@ void GenerateTheLargestAmountWithoutTheMemory(TfrmLorem* Form) {
 // Ctrl+C on a part of the largest text, when the memory left would not hold a copy of it.
 void CopyAPartOfTheLargestTextWithoutTheMemory(TfrmLorem* Form) {
     TChecks Check;
-    std::vector<std::pair<String, String>> Boxes;
-    Application->OnShowMessageBox = [&](const String& Caption, const String& Text) {
-        Boxes.emplace_back(Caption, Text);
-    };
+    TShownBoxes Shown;
+    const auto& Boxes = Shown.Boxes;
     Form->edtAmount->SetValue(2147483647);
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     auto* View = static_cast<TMemoView*>(W(Form->mmoLorem));
@@ -101,7 +101,7 @@ void CopyAPartOfTheLargestTextWithoutTheMemory(TfrmLorem* Form) {
         Check(Copied.size() == qsizetype(View->Text().Length()) - 2,
               "all of the selection is copied");
     } else {
-        Check(Boxes.size() == 1 && Boxes[0].second == "Out of memory.", "or the error box");
+        Check(Boxes.size() == 1 && Boxes[0].Text == "Out of memory.", "or the error box");
     }
 
     // The program carries on.

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "LayoutGeometry.h"
-#include "QtWidgetSetTestAccess.h"
+#include "QtHandle.h"
 #include "uF_lorem.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 inline QRect ToQRect(const Layout::TBox& Box) {
     return QRect(Box.Left, Box.Top, Box.Width, Box.Height);
@@ -23,6 +27,34 @@ inline QWidget* W(const TControl* Control) {
 inline QString SpinText(TSpinEdit* Spin) {
     return W(Spin)->findChild<QLineEdit*>()->text();
 }
+
+// The message boxes the program shows while one of these lives: each is read as it comes up,
+// then answered with OK, as a user would.
+class TShownBoxes : public QObject {
+public:
+    struct TBox {
+        QString Caption, Text;
+    };
+    TShownBoxes() { qApp->installEventFilter(this); }
+    ~TShownBoxes() override { qApp->removeEventFilter(this); }
+
+    std::vector<TBox> Boxes;
+    // Runs while each box is up.
+    std::function<void()> WhileShown;
+
+protected:
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        auto* Box = qobject_cast<QMessageBox*>(Object);
+        if (Box && Event->type() == QEvent::Show) {
+            Boxes.push_back({Box->windowTitle(), Box->text()});
+            if (WhileShown)
+                WhileShown();
+            QMetaObject::invokeMethod(
+                Box, [Box] { Box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
 
 // A freshly started main window for each test, shown as the program shows it.
 class MainWindowTest : public testing::Test {
@@ -39,7 +71,6 @@ protected:
     void TearDown() override {
         delete frmLorem;
         frmLorem = nullptr;
-        Application->OnShowMessageBox = nullptr;
     }
 
     static QByteArray ClipboardText() {

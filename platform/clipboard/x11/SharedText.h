@@ -14,7 +14,7 @@
 // below it, or where no memory file can be made (the heap then takes the string).
 std::shared_ptr<char> AllocateSharedText(std::size_t Length);
 
-// The fill text repeater (SetFillRepeater) on Linux: from the length of the repeated source's block
+// The fill repeater of the text memory on Linux: from the length of the repeated source's block
 // on, the first time, a text mapped from that block (RepeatedText.h); once the block is made, any
 // text from a megabyte on. Empty below, or where the block or the mapping cannot be had.
 String RepeatFillText(std::string_view Source, std::size_t Length);

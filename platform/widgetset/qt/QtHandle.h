@@ -1,6 +1,7 @@
 #pragma once
 
-// Inside the Qt widget set only: what every handle of it does with its widget.
+// What every handle of the Qt widget set does with its widget, and the widget behind a handle
+// (QtWidget), which code beside the widget set that drives its widgets reaches too.
 
 #include "Fonts.h"
 #include "QtString.h"

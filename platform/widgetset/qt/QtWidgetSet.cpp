@@ -2,7 +2,6 @@
 
 #include "Clipboard.h"
 #include "EndSignals.h"
-#include "FillText.h"
 #include "ProgramIcon.h"
 #include "QtButtons.h"
 #include "QtDisplay.h"
@@ -44,12 +43,7 @@ QAccessibleInterface* RoleAccessible(const QString&, QObject* Object) {
 
 } // namespace
 
-// Long texts live in memory that the clipboard's keeper maps after the program's end; long fill
-// texts are mapped from one block of the repeated source.
-TQtWidgetSet::TQtWidgetSet() {
-    String::SetAllocator(AllocateSharedText);
-    SetFillRepeater(RepeatFillText);
-}
+TQtWidgetSet::TQtWidgetSet() = default;
 
 TQtWidgetSet::~TQtWidgetSet() = default;
 
@@ -138,6 +132,12 @@ void TQtWidgetSet::Run() {
 void TQtWidgetSet::Quit() {
     // Queued, as Windows posts its quit message: Qt ignores a quit while no loop runs.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// Long texts live in memory that the clipboard's keeper maps after the program's end; long fill
+// texts are mapped from one block of the repeated source.
+TTextMemory TQtWidgetSet::TextMemory() {
+    return {AllocateSharedText, RepeatFillText};
 }
 
 void TQtWidgetSet::ShowErrorBox(const String& Caption, const String& Text, TWSControl* Owner) {

@@ -34,6 +34,7 @@ public:
     void SetClipboardText(const String& Text) override;
     int TextHeight(const TFont& Font) override;
     std::u32string DecimalSeparator() override;
+    TTextMemory TextMemory() override;
 
 private:
     std::unique_ptr<QApplication> FApplication;

@@ -1,5 +1,5 @@
 #include "Win32WidgetSet.h"
-#include "Win32WidgetSetTestAccess.h"
+#include "Win32Windows.h"
 
 #include "Win32Buttons.h"
 #include "Win32Clipboard.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// For the Win32 widget set's tests and benchmarks only: what they reach inside it beyond the
-// widget-set interface.
+// The Win32 widget set's windows as Win32 code beside it reaches them, beyond the widget-set
+// interface: the message loop's step and the window behind a handle.
 
 #include "WidgetSet.h"
 
