@@ -29,7 +29,13 @@ struct TSharedBytes {
     std::size_t Length = 0;
 };
 
-// The memory file that holds the Size bytes at Data, which Keep keeps alive: the one they were
-// allocated in, or a new one with a copy of them where they live elsewhere (a short text).
+// The memory file that holds the Size bytes at Data, which Keep keeps alive, sealed against
+// writing, growing and shrinking: the one they were allocated in, or a new one with a copy of
+// them where they live elsewhere (a text on the heap).
 TSharedBytes ShareBytes(const char* Data, std::size_t Size,
                         const std::shared_ptr<const void>& Keep);
+
+// Seals the memory file that the characters Keep keeps alive live in (where they live in one)
+// against writing, growing and shrinking, before they are offered to other programs; false
+// where it cannot be sealed. A repeated text's block is sealed once written.
+bool SealSharedText(const std::shared_ptr<const void>& Keep);
