@@ -68,11 +68,22 @@ std::string MappedElsewhere(TSharedBytes Bytes, std::size_t Size, const char** A
     return Copy;
 }
 
-// Below 64 MiB a memory file's pages would cost a Generate more than the heap's.
-TEST(SharedTextTest, ShorterTextsAreLeftToTheHeap) {
+// Below 64 MiB a memory file's pages would cost a Generate more than the program's own memory:
+// a short text is left to the heap, a longer one gets an anonymous mapping of its own, and either
+// is copied into a sealed file of its own when handed on.
+TEST(SharedTextTest, ShorterTextsLiveInTheProgramsOwnMemory) {
     EXPECT_EQ(AllocateSharedText(100), nullptr);
-    EXPECT_EQ(AllocateSharedText(50000000), nullptr);
-    EXPECT_NE(AllocateSharedText(Long), nullptr);
+    constexpr std::size_t Shorter = 50000000;
+    const std::shared_ptr<char> Chars = AllocateSharedText(Shorter);
+    ASSERT_NE(Chars, nullptr);
+    EXPECT_EQ(MappedInode(Chars.get()), 0u) << "it lives in a file";
+    std::memset(Chars.get(), 's', Shorter);
+    const TSharedBytes Copy = ShareBytes(Chars.get(), Shorter, Chars);
+    EXPECT_TRUE(Sealed(Copy.Fd));
+    EXPECT_EQ(MappedElsewhere(Copy, Shorter), std::string(Shorter, 's'));
+    const std::shared_ptr<char> Longer = AllocateSharedText(Long);
+    ASSERT_NE(Longer, nullptr);
+    EXPECT_NE(MappedInode(Longer.get()), 0u);
 }
 
 TEST(SharedTextTest, TheTextsOwnFileIsHandedOnSealed) {

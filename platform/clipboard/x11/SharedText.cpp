@@ -18,13 +18,16 @@
 
 namespace {
 
-// Shorter texts live on the heap and are copied into a memory file only when they are handed
-// on: a memory file's pages cost about twice the heap's to make, which a Generate pays, while the
-// copy at the hand-over costs about as much as a write. From this size on the copy would double
-// the memory the hand-over takes.
+// Shorter texts live in the program's own memory and are copied into a memory file only when
+// they are handed on: a memory file's pages cost a Generate about twice those of anonymous
+// memory, while the copy at the hand-over costs about as much as a write. From this size on the
+// copy would double the memory the hand-over takes.
 constexpr std::size_t ShareFrom = 64 << 20;
-// A memory file's pages cost more to fault in one by one than the heap's: from this size on
-// they are put in place ahead, in parts side by side.
+// From this size on a text gets an anonymous mapping of its own, its pages put in place ahead of
+// the write (Populate), which saves a quarter of a fresh write's cost. Below it the heap.
+constexpr std::size_t MapAnonymousFrom = 1 << 20;
+// Pages cost more to fault in one by one than to put in place in one step ahead of the writes;
+// from this size on that is done in parts side by side.
 constexpr std::size_t PopulateFrom = 32 << 20;
 constexpr unsigned PopulateParts = 4;
 
@@ -42,10 +45,9 @@ struct TMemoryFile {
 // Puts the pages of the Length bytes at Base in place; false where there is no memory for
 // them. A kernel that cannot (before Linux 5.14) leaves them to the writes.
 bool Populate(char* Base, std::size_t Length) {
-    if (Length < PopulateFrom)
-        return true;
     const std::size_t Page = std::size_t(sysconf(_SC_PAGESIZE));
-    const std::size_t Part = (Length / PopulateParts + Page - 1) / Page * Page;
+    const unsigned Parts = Length < PopulateFrom ? 1 : PopulateParts;
+    const std::size_t Part = (Length / Parts + Page - 1) / Page * Page;
     std::atomic<bool> NoMemory{false};
     const auto Fill = [&](std::size_t From) {
         if (madvise(Base + From, std::min(Part, Length - From), MADV_POPULATE_WRITE) != 0 &&
@@ -114,6 +116,29 @@ int SealedCopy(const char* Data, std::size_t Size) {
         return -1;
     }
     return Fd;
+}
+
+// Unmaps a text's own anonymous mapping with the last owner of its characters.
+struct TAnonymousText {
+    void* Base;
+    std::size_t Size;
+    void operator()(char*) const { munmap(Base, Size); }
+};
+
+std::shared_ptr<char> MapAnonymous(std::size_t Length) {
+    void* Base = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Base == MAP_FAILED)
+        return nullptr;
+    if (!Populate(static_cast<char*>(Base), Length)) {
+        munmap(Base, Length);
+        return nullptr;
+    }
+    try {
+        return std::shared_ptr<char>(static_cast<char*>(Base), TAnonymousText{Base, Length});
+    } catch (...) {
+        munmap(Base, Length);
+        throw;
+    }
 }
 
 std::shared_ptr<char> MapNewFile(std::size_t Length) {
@@ -193,7 +218,9 @@ String RepeatFillText(std::string_view Source, std::size_t Length) {
 }
 
 std::shared_ptr<char> AllocateSharedText(std::size_t Length) {
-    return Length >= ShareFrom ? MapNewFile(Length) : nullptr;
+    if (Length >= ShareFrom)
+        return MapNewFile(Length);
+    return Length >= MapAnonymousFrom ? MapAnonymous(Length) : nullptr;
 }
 
 TSharedBytes ShareBytes(const char* Data, std::size_t Size,
