@@ -2,7 +2,14 @@
 
 #include "uF_lorem.h"
 
-extern "C" __attribute__((visibility("default"))) int LoremFillerWindow(int Argc, char** Argv) {
+#ifdef _WIN32
+#define LOREM_ENTRY
+#else
+// The one name the program finds in the shared object.
+#define LOREM_ENTRY __attribute__((visibility("default")))
+#endif
+
+extern "C" LOREM_ENTRY int LoremFillerWindow(int Argc, char** Argv) {
     Application->Initialize(Argc, Argv);
     Application->SetTitle("Lorem Filler");
     Application->CreateForm(frmLorem);
