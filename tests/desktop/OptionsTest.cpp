@@ -11,10 +11,15 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -188,6 +193,35 @@ TEST_P(PrintOutputs, HoldTheTextOrSayWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PrintOutputs, testing::ValuesIn(PrintCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The options answer at the cost of a small program: --print, held by a reader that takes
+// nothing, has loaded nothing of the window's toolkit, nor the window's part of the program.
+TEST_F(OptionsTest, PrintLoadsNothingOfTheWindow) {
+    int Pipe[2];
+    ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+    const char* const Argv[] = {LOREM_FILLER_PROGRAM, "--print", "100000000", nullptr};
+    pid_t Printer = -1;
+    ASSERT_EQ(posix_spawn(&Printer, LOREM_FILLER_PROGRAM, &Actions, nullptr,
+                          const_cast<char* const*>(Argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Pipe[1]);
+    // Waiting on the full pipe, with all it loads loaded.
+    char First = 0;
+    ASSERT_EQ(read(Pipe[0], &First, 1), 1);
+    std::this_thread::sleep_for(200ms);
+    std::ifstream Maps("/proc/" + std::to_string(Printer) + "/maps");
+    const std::string Mapped(std::istreambuf_iterator<char>(Maps), {});
+    kill(Printer, SIGKILL);
+    waitpid(Printer, nullptr, 0);
+    close(Pipe[0]);
+    ASSERT_TRUE(Contains(Mapped, "libc.so"));
+    EXPECT_FALSE(Contains(Mapped, "libQt6"));
+    EXPECT_FALSE(Contains(Mapped, "lorem-filler-window"));
+}
 
 // The command returns at once, and the text stays on the clipboard after it, whole, for as
 // many reads as a user makes, until another program takes the clipboard.
