@@ -10,8 +10,9 @@
 #include <memory>
 #include <string_view>
 
-// String's allocator: a memory file for Length characters from a length worth sharing on; nothing
-// below it, or where no memory file can be made (the heap then takes the string).
+// String's allocator: a memory file for Length characters from a length worth sharing on (64 MiB);
+// below it, from 1 MiB, an anonymous mapping of the string's own with its pages in place; nothing
+// for a short string, or where the memory cannot be had (the heap then takes the string).
 std::shared_ptr<char> AllocateSharedText(std::size_t Length);
 
 // The fill text repeater (SetFillRepeater) on Linux: from the length of the repeated source's block
@@ -31,7 +32,7 @@ struct TSharedBytes {
 
 // The memory file that holds the Size bytes at Data, which Keep keeps alive, sealed against
 // writing, growing and shrinking: the one they were allocated in, or a new one with a copy of
-// them where they live elsewhere (a text on the heap).
+// them where they live elsewhere (a text in the program's own memory).
 TSharedBytes ShareBytes(const char* Data, std::size_t Size,
                         const std::shared_ptr<const void>& Keep);
 
