@@ -1,47 +1,25 @@
-#include "uF_lorem.h"
+#include "WindowProgram.h"
 
 #ifndef _WIN32
-#include "Clipbrd.h"
 #include "CommandLine.h"
-#include "FillText.h"
+#include "DesktopClipboard.h"
+#include "FillTextOutput.h"
+#include "ProgramPart.h"
 #include "SourceText.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <unistd.h>
-
-namespace {
-
-// The text from one block of a few dozen kilobytes, written straight to the descriptor in
-// writes of 8 KiB: a pipe moves those about twice as fast as writes of its own size or more,
-// which leave the reader waiting while the writer fills the pipe.
-int PrintFillText(std::int32_t Amount) {
-    const bool Written =
-        ForEachFillTextPiece(SourceText, Amount, 1 << 16, [](std::string_view Piece) {
-            while (!Piece.empty()) {
-                const ssize_t Put =
-                    write(STDOUT_FILENO, Piece.data(), std::min<std::size_t>(Piece.size(), 8192));
-                if (Put < 0 && errno != EINTR)
-                    return false;
-                if (Put > 0)
-                    Piece.remove_prefix(std::size_t(Put));
-            }
-            return true;
-        });
-    if (Written)
-        return 0;
-    std::fprintf(stderr, "lorem-filler: cannot write the text: %s\n", std::strerror(errno));
-    return 1;
-}
-
-} // namespace
 #endif
 
 int main(int argc, char** argv) {
-#ifndef _WIN32
-    // The options are read before the widget set opens a display.
+#ifdef _WIN32
+    return LoremFillerWindow(argc, argv);
+#else
+    // The options are answered before anything of the window's toolkit is loaded.
     const TCommandLine Options = ParseCommandLine(argc, argv);
     switch (Options.Command) {
     case TCommand::Help:
@@ -54,24 +32,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", Options.Error.c_str());
         return UsageErrorStatus;
     case TCommand::Print:
-        return PrintFillText(Options.Amount);
-    case TCommand::Copy: {
-        // The text goes on the clipboard as Generate puts it there (nothing for 0), and the
-        // program ends as after Exit, which leaves it there for other programs.
-        Application->Initialize(argc, argv);
-        Application->SetTitle("Lorem Filler");
-        if (const String Text = GenerateFillText(SourceText, Options.Amount); !Text.IsEmpty())
-            Clipboard()->SetAsText(Text);
-        Application->Run();
-        return 0;
-    }
+        try {
+            WriteFillText(STDOUT_FILENO, SourceText, Options.Amount);
+            return 0;
+        } catch (const std::system_error& Error) {
+            std::fprintf(stderr, "lorem-filler: cannot write the text: %s\n",
+                         std::strerror(Error.code().value()));
+            return 1;
+        }
+    case TCommand::Copy:
+        // The text goes on the clipboard as Generate puts it there (nothing for 0), and stays
+        // there as after Exit.
+        try {
+            KeepFillTextOnClipboard(SourceText, Options.Amount);
+            return 0;
+        } catch (const std::bad_alloc&) {
+            std::fputs("lorem-filler: out of memory for the text\n", stderr);
+        } catch (const std::exception& Error) {
+            std::fprintf(stderr, "lorem-filler: %s\n", Error.what());
+        }
+        return 1;
     case TCommand::Window:
         break;
     }
+    return RunProgramPart(LOREM_WINDOW_PART, "LoremFillerWindow", argc, argv);
 #endif
-    Application->Initialize(argc, argv);
-    Application->SetTitle("Lorem Filler");
-    Application->CreateForm(frmLorem);
-    Application->Run();
-    return 0;
 }

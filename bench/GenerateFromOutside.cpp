@@ -155,7 +155,7 @@ void BM_KeeperAfterExit(benchmark::State& State) {
 } // namespace
 
 BENCHMARK(BM_GenerateFromOutside)
-    ->ArgsProduct({{50000000, 100000000, 1000000000, 2147483647}, {1, 0}})
+    ->ArgsProduct({{100, 1000000, 10000000, 50000000, 100000000, 1000000000, 2147483647}, {1, 0}})
     ->ArgNames({"N", "first"})
     ->UseManualTime()
     ->Iterations(3)

@@ -64,8 +64,9 @@ if(WIN32)
     DeleteRegKey SHCTX '${vendor_key}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'
     DeleteRegKey /ifempty SHCTX '${vendor_key}'")
 else()
-  # What cmake --install lays out under /usr: the program in bin, and the program that keeps
-  # its clipboard after its end in libexec/lorem-filler, where the program looks for it.
+  # What cmake --install lays out under /usr: the program in bin, and the part of it that shows
+  # the window and the program that keeps its clipboard after its end in libexec/lorem-filler,
+  # where the program looks for them.
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -6,6 +6,7 @@
 // ends (its keeper), so that it can watch it and reap it.
 
 #include "DesktopTest.h"
+#include "Files.h"
 #include "Proc.h"
 #include "SameText.h"
 #include "XClient.h"
@@ -13,8 +14,11 @@
 #include "FillText.h"
 #include "SourceText.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,5 +382,81 @@ INSTANTIATE_TEST_SUITE_P(
                     TEnding{"AltF4", PressAltF4}, TEnding{"Sigterm", Send<SIGTERM>},
                     TEnding{"Sighup", Send<SIGHUP>}, TEnding{"Sigint", Send<SIGINT>}),
     [](const testing::TestParamInfo<TEnding>& Info) { return std::string(Info.param.Name); });
+
+// The memory files of Pid that hold a text, as another process of the user's reaches them: its
+// descriptors, and (for a process with the rights, as tests run as root) its mappings.
+std::vector<std::string> TextFiles(pid_t Pid) {
+    std::vector<std::string> Paths;
+    const std::string Proc = "/proc/" + std::to_string(Pid);
+    DIR* Fds = opendir((Proc + "/fd").c_str());
+    while (const dirent* Entry = Fds ? readdir(Fds) : nullptr) {
+        char Target[256] = {};
+        const std::string Path = Proc + "/fd/" + Entry->d_name;
+        if (Entry->d_name[0] != '.' && readlink(Path.c_str(), Target, sizeof Target - 1) > 0 &&
+            std::string_view(Target).starts_with("/memfd:lorem-filler-text"))
+            Paths.push_back(Path);
+    }
+    if (Fds)
+        closedir(Fds);
+    std::istringstream Maps(ReadFile(Proc + "/maps"));
+    for (std::string Line; std::getline(Maps, Line);)
+        if (Line.find("/memfd:lorem-filler-text") != std::string::npos)
+            Paths.push_back(Proc + "/map_files/" + Line.substr(0, Line.find(' ')));
+    return Paths;
+}
+
+// A hostile program of the same user: opens each of Pid's text files through /proc, reads back
+// its seals, and tries to write into it, to grow it and to cut it short; each must be refused.
+// Returns how many it could open.
+std::size_t Tamper(pid_t Pid) {
+    std::size_t Opened = 0;
+    const std::vector<std::string> Paths = TextFiles(Pid);
+    for (const std::string& Path : Paths) {
+        SCOPED_TRACE(Path);
+        const int Fd = open(Path.c_str(), O_RDWR | O_CLOEXEC);
+        if (Fd < 0)
+            continue;
+        ++Opened;
+        const int Seals = fcntl(Fd, F_GET_SEALS);
+        EXPECT_EQ(Seals & (F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK),
+                  F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK)
+            << "seals " << Seals;
+        struct stat Info {};
+        fstat(Fd, &Info);
+        EXPECT_LT(pwrite(Fd, "HACKED", 6, 0), 0) << "a write went in";
+        EXPECT_NE(ftruncate(Fd, Info.st_size + 4096), 0) << "it grew";
+        EXPECT_NE(ftruncate(Fd, 0), 0) << "it was cut short";
+        close(Fd);
+    }
+    return Opened;
+}
+
+// The text's memory files, in the program and in its keeper, are sealed against writing, growing
+// and shrinking before the text is offered: another process of the user's changes nothing that
+// readers get, and the program goes on (a file cut short under its mappings would end it). A
+// short text lives in the program's own memory, its keeper's copy in a file; a long one is mapped
+// from the repeated block in either.
+class SealedText : public TEndTest, public testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(SealedText, NoOtherProcessChangesWhatReadersGet) {
+    Generate(GetParam());
+    // A long text's block, which the program keeps open to hand it on.
+    EXPECT_GE(Tamper(Program().Pid()), GetParam() >= 100000000 ? 1u : 0u);
+    EXPECT_TRUE(SameText(ReadClipboard("UTF8_STRING", 60s), Expected()));
+    EXPECT_TRUE(Program().Running()) << ProgramOutput();
+    ClickExit(*this);
+    const pid_t Keeper = this->Keeper();
+    ASSERT_GT(Keeper, 0);
+    // Its descriptors are closed once mapped; its mappings only a process with the rights opens.
+    const std::size_t Opened = Tamper(Keeper);
+    if (geteuid() == 0) {
+        EXPECT_GE(Opened, 1u) << "the keeper maps no memory file of the text";
+    }
+    EXPECT_TRUE(SameText(ReadClipboard("UTF8_STRING", 60s), Expected()));
+    EXPECT_FALSE(Contains(ProgramOutput(), "lost")) << ProgramOutput();
+    TakeClipboardFrom(Keeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, SealedText, testing::Values(3000000, 100000000));
 
 } // namespace

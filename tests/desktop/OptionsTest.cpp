@@ -10,7 +10,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace std::chrono_literals;
 
@@ -69,7 +78,7 @@ const OptionCase Cases[] = {
     {"CopyWord", {"--copy", "ten"}, 2, "", NotANumber("--copy", "ten")},
 };
 
-class OptionsOnDesktop : public DesktopSession, public testing::WithParamInterface<OptionCase> {
+class OptionsSession : public DesktopSession {
 protected:
     RunResult Run(const std::vector<std::string>& Arguments, bool WithDisplay = true) const {
         std::vector<std::string> Argv = {LOREM_FILLER_PROGRAM};
@@ -85,6 +94,8 @@ protected:
     }
 };
 
+class OptionsOnDesktop : public OptionsSession, public testing::WithParamInterface<OptionCase> {};
+
 TEST_P(OptionsOnDesktop, AnswerWithoutAWindow) {
     for (const bool WithDisplay : {true, false}) {
         SCOPED_TRACE(WithDisplay ? "with a display" : "without a display");
@@ -98,7 +109,7 @@ TEST_P(OptionsOnDesktop, AnswerWithoutAWindow) {
 INSTANTIATE_TEST_SUITE_P(Cases, OptionsOnDesktop, testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-using OptionsTest = OptionsOnDesktop;
+using OptionsTest = OptionsSession;
 
 TEST_F(OptionsTest, PrintWritesTheTextByteForByte) {
     for (const std::int32_t Amount : {19303, 3000000, 1048563 * 3 + 7}) {
@@ -107,6 +118,109 @@ TEST_F(OptionsTest, PrintWritesTheTextByteForByte) {
         ASSERT_EQ(Result.Out.size(), std::size_t(Amount));
         EXPECT_TRUE(Result.Out == FillText(Amount)) << Amount;
     }
+}
+
+// --print into each kind of output a shell hands it: the text byte for byte after what the
+// output held where it can be written, and one line and status 1 where it cannot (the program
+// ends by SIGPIPE, as any writer, where the reader has gone and the signal is not ignored). $P
+// is the program, $N the amount, $F a file on disk and $S one on tmpfs.
+struct PrintCase {
+    const char* Name;
+    const char* Command;
+    std::int32_t Amount;
+    // What the output ($F or $S) holds before and after the text; no file for a null Before.
+    const char* Before;
+    const char* After;
+    int Status;
+    std::string Err;
+};
+
+void PrintTo(const PrintCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+std::string CannotWrite(const std::string& Why) {
+    return "lorem-filler: cannot write the text: " + Why + "\n";
+}
+
+const PrintCase PrintCases[] = {
+    {"IntoAFile", R"("$P" --print $N > "$F")", 3000000, "", "", 0, ""},
+    {"IntoATmpfsFile", R"("$P" --print $N > "$S")", 3000000, "", "", 0, ""},
+    {"AppendedToAFile", R"(printf 'was there' > "$S"; "$P" --print $N >> "$S")", 3000000,
+     "was there", "", 0, ""},
+    {"AfterOthersInAFile", R"({ printf 'abc'; "$P" --print $N; printf 'def'; } > "$S")",
+     1048563 * 3 + 7, "abc", "def", 0, ""},
+    {"ThroughAPipe", R"("$P" --print $N | cat > "$F")", 1048563 * 3 + 7, "", "", 0, ""},
+    {"IntoNothing", R"("$P" --print $N > /dev/null)", 3000000, nullptr, nullptr, 0, ""},
+    {"IntoAFullDevice", R"("$P" --print $N > /dev/full)", 100, nullptr, nullptr, 1,
+     CannotWrite("No space left on device")},
+    {"IntoAClosedOutput", R"("$P" --print $N >&-)", 100, nullptr, nullptr, 1,
+     CannotWrite("Bad file descriptor")},
+    {"ToAReaderGoneIgnoringTheSignal",
+     R"(trap '' PIPE; { "$P" --print $N; echo $? > "$F"; } | head -c 10 > /dev/null; exit $(cat "$F"))",
+     100000000, nullptr, nullptr, 1, CannotWrite("Broken pipe")},
+    {"ToAReaderGone",
+     R"({ "$P" --print $N; echo $? > "$F"; } | head -c 10 > /dev/null; exit $(cat "$F"))",
+     100000000, nullptr, nullptr, 128 + SIGPIPE, ""},
+};
+
+class PrintOutputs : public OptionsSession, public testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintOutputs, HoldTheTextOrSayWhyNot) {
+    const PrintCase& Case = GetParam();
+    const std::string File = SessionDir() + "/printed.txt";
+    const std::string OnTmpfs = "/dev/shm/lorem-filler-print-test-" + std::to_string(getpid());
+    const RunResult Result = RunTool(
+        {"/bin/sh", "-c", Case.Command},
+        WithVariables(ToolEnv(), {"P=" LOREM_FILLER_PROGRAM, "N=" + std::to_string(Case.Amount),
+                                  "F=" + File, "S=" + OnTmpfs}),
+        60s);
+    std::string Written;
+    for (const std::string& Path : {File, OnTmpfs}) {
+        std::ifstream In(Path, std::ios::binary);
+        if (In)
+            Written = std::string(std::istreambuf_iterator<char>(In), {});
+        std::filesystem::remove(Path);
+    }
+    EXPECT_EQ(Result.Status, Case.Status) << Result.Err;
+    EXPECT_EQ(Result.Err, Case.Err);
+    if (Case.Before) {
+        const std::string Want = Case.Before + FillText(Case.Amount) + Case.After;
+        ASSERT_EQ(Written.size(), Want.size());
+        EXPECT_TRUE(Written == Want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PrintOutputs, testing::ValuesIn(PrintCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The options answer at the cost of a small program: --print, held by a reader that takes
+// nothing, has loaded nothing of the window's toolkit, nor the window's part of the program.
+TEST_F(OptionsTest, PrintLoadsNothingOfTheWindow) {
+    int Pipe[2];
+    ASSERT_EQ(pipe2(Pipe, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
+    const char* const Argv[] = {LOREM_FILLER_PROGRAM, "--print", "100000000", nullptr};
+    pid_t Printer = -1;
+    ASSERT_EQ(posix_spawn(&Printer, LOREM_FILLER_PROGRAM, &Actions, nullptr,
+                          const_cast<char* const*>(Argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&Actions);
+    close(Pipe[1]);
+    // Waiting on the full pipe, with all it loads loaded.
+    char First = 0;
+    ASSERT_EQ(read(Pipe[0], &First, 1), 1);
+    std::this_thread::sleep_for(200ms);
+    std::ifstream Maps("/proc/" + std::to_string(Printer) + "/maps");
+    const std::string Mapped(std::istreambuf_iterator<char>(Maps), {});
+    kill(Printer, SIGKILL);
+    waitpid(Printer, nullptr, 0);
+    close(Pipe[0]);
+    ASSERT_TRUE(Contains(Mapped, "libc.so"));
+    EXPECT_FALSE(Contains(Mapped, "libQt6"));
+    EXPECT_FALSE(Contains(Mapped, "lorem-filler-window"));
 }
 
 // The command returns (Run gives it 10 s; bench/PrintBench.cpp times it), and the text stays
@@ -134,11 +248,13 @@ TEST_F(OptionsTest, CopyNoneLeavesTheClipboard) {
     EXPECT_EQ(ReadClipboard(), "what was there");
 }
 
+// --copy shows no window: what it lacks is a clipboard to put the text on.
 TEST_F(OptionsTest, CopyWithoutADisplaySaysSoInOneLine) {
     const RunResult Result = Run({"--copy", "10"}, false);
     EXPECT_EQ(Result.Status, 1);
     EXPECT_EQ(Result.Out, "");
-    EXPECT_TRUE(Contains(Result.Err, "no display to show the window on"));
+    EXPECT_TRUE(Contains(Result.Err, "no display to put the text on the clipboard of"));
+    EXPECT_FALSE(Contains(Result.Err, "window"));
     EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
 }
 

@@ -49,6 +49,7 @@ TEST_P(PackageContents, HoldTheInstalledFile) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PackageContents,
                          testing::Values("./usr/bin/lorem-filler",
+                                         "./usr/libexec/lorem-filler/lorem-filler-window.so",
                                          "./usr/libexec/lorem-filler/lorem-filler-keeper",
                                          "./usr/share/applications/%1.desktop",
                                          "./usr/share/icons/hicolor/scalable/apps/%1.svg",

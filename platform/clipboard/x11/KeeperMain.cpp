@@ -8,6 +8,7 @@
 #include "RepeatedText.h"
 #include "SelectionServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -41,8 +42,20 @@ TSelectionServer::TText MapRepeatedText(int Fd, const TKeeperText& Text) {
     return {Chars.get() + Text.Offset, Text.Size, std::move(Chars)};
 }
 
+// Whether no process can write into Fd, grow it or cut it short: a text that could change under
+// the readers, or lose the pages under its mapping, is not served.
+bool Sealed(int Fd) {
+    constexpr int Seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK;
+    const int Has = fcntl(Fd, F_GET_SEALS);
+    return Has >= 0 && (Has & Seals) == Seals;
+}
+
 // Size bytes at Offset of the memory file Fd, mapped read only; the descriptor is closed.
 TSelectionServer::TText Map(int Fd, const TKeeperText& Text) {
+    if (!Sealed(Fd)) {
+        close(Fd);
+        return {};
+    }
     if (Text.BlockSize != 0)
         return MapRepeatedText(Fd, Text);
     TSelectionServer::TText Mapped;

@@ -18,10 +18,16 @@
 
 namespace {
 
-// Shorter texts are copied when they are handed on, which costs less than a file of their own.
-constexpr std::size_t ShareFrom = 64 * 1024;
-// A memory file's pages cost more to fault in one by one than the heap's: from this size on
-// they are put in place ahead, in parts side by side.
+// Shorter texts live in the program's own memory and are copied into a memory file only when
+// they are handed on: a memory file's pages cost a Generate about twice those of anonymous
+// memory, while the copy at the hand-over costs about as much as a write. From this size on the
+// copy would double the memory the hand-over takes.
+constexpr std::size_t ShareFrom = 64 << 20;
+// From this size on a text gets an anonymous mapping of its own, its pages put in place ahead of
+// the write (Populate), which saves a quarter of a fresh write's cost. Below it the heap.
+constexpr std::size_t MapAnonymousFrom = 1 << 20;
+// Pages cost more to fault in one by one than to put in place in one step ahead of the writes;
+// from this size on that is done in parts side by side.
 constexpr std::size_t PopulateFrom = 32 << 20;
 constexpr unsigned PopulateParts = 4;
 
@@ -39,10 +45,9 @@ struct TMemoryFile {
 // Puts the pages of the Length bytes at Base in place; false where there is no memory for
 // them. A kernel that cannot (before Linux 5.14) leaves them to the writes.
 bool Populate(char* Base, std::size_t Length) {
-    if (Length < PopulateFrom)
-        return true;
     const std::size_t Page = std::size_t(sysconf(_SC_PAGESIZE));
-    const std::size_t Part = (Length / PopulateParts + Page - 1) / Page * Page;
+    const unsigned Parts = Length < PopulateFrom ? 1 : PopulateParts;
+    const std::size_t Part = (Length / Parts + Page - 1) / Page * Page;
     std::atomic<bool> NoMemory{false};
     const auto Fill = [&](std::size_t From) {
         if (madvise(Base + From, std::min(Part, Length - From), MADV_POPULATE_WRITE) != 0 &&
@@ -62,8 +67,82 @@ bool Populate(char* Base, std::size_t Length) {
     return !NoMemory;
 }
 
+constexpr int Sealed = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK;
+
+// Seals File against writing, growing and shrinking, once its bytes are written: no process
+// can then change what readers get or cut the pages from under a mapping. Its mapping becomes
+// one made through a descriptor opened for reading only first, as the kernel takes no write
+// seal while a mapping may write. False where that cannot be had.
+bool Seal(const TMemoryFile& File) {
+    const int Seals = fcntl(File.Fd, F_GET_SEALS);
+    if (Seals < 0 || (Seals & Sealed) == Sealed)
+        return Seals >= 0;
+    const int Reading =
+        open(("/proc/self/fd/" + std::to_string(File.Fd)).c_str(), O_RDONLY | O_CLOEXEC);
+    void* Mapped =
+        Reading < 0 ? MAP_FAILED : mmap(nullptr, File.Size, PROT_READ, MAP_SHARED, Reading, 0);
+    if (Reading >= 0)
+        close(Reading);
+    if (Mapped == MAP_FAILED)
+        return false;
+    // The pages stay mapped, as they were in the writing mapping.
+    madvise(Mapped, File.Size, MADV_POPULATE_READ);
+    // In the writing mapping's place, so that every pointer into the text stays valid.
+    if (mremap(Mapped, File.Size, File.Size, MREMAP_MAYMOVE | MREMAP_FIXED, File.Base) ==
+        MAP_FAILED) {
+        munmap(Mapped, File.Size);
+        return false;
+    }
+    return fcntl(File.Fd, F_ADD_SEALS, Sealed) == 0;
+}
+
+// A sealed memory file holding a copy of the Size bytes at Data, written without a mapping;
+// -1 where none can be made.
+int SealedCopy(const char* Data, std::size_t Size) {
+    const int Fd = memfd_create("lorem-filler-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (Fd < 0)
+        return -1;
+    for (std::size_t Done = 0; Done < Size;) {
+        const ssize_t Put = pwrite(Fd, Data + Done, Size - Done, off_t(Done));
+        if (Put <= 0 && errno != EINTR) {
+            close(Fd);
+            return -1;
+        }
+        if (Put > 0)
+            Done += std::size_t(Put);
+    }
+    if (fcntl(Fd, F_ADD_SEALS, Sealed) != 0) {
+        close(Fd);
+        return -1;
+    }
+    return Fd;
+}
+
+// Unmaps a text's own anonymous mapping with the last owner of its characters.
+struct TAnonymousText {
+    void* Base;
+    std::size_t Size;
+    void operator()(char*) const { munmap(Base, Size); }
+};
+
+std::shared_ptr<char> MapAnonymous(std::size_t Length) {
+    void* Base = mmap(nullptr, Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Base == MAP_FAILED)
+        return nullptr;
+    if (!Populate(static_cast<char*>(Base), Length)) {
+        munmap(Base, Length);
+        return nullptr;
+    }
+    try {
+        return std::shared_ptr<char>(static_cast<char*>(Base), TAnonymousText{Base, Length});
+    } catch (...) {
+        munmap(Base, Length);
+        throw;
+    }
+}
+
 std::shared_ptr<char> MapNewFile(std::size_t Length) {
-    const int Fd = memfd_create("lorem-filler-text", MFD_CLOEXEC);
+    const int Fd = memfd_create("lorem-filler-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (Fd < 0)
         return nullptr;
     void* Base = ftruncate(Fd, off_t(Length)) == 0
@@ -120,7 +199,8 @@ TSourceBlock Block(std::string_view Source, std::size_t Length) {
         return {};
     for (std::size_t At = 0; At < Size; At += Source.size())
         std::memcpy(Made.Chars.get() + At, Source.data(), Source.size());
-    mprotect(Made.Chars.get(), Size, PROT_READ);
+    if (!Seal(*std::get_deleter<TMemoryFile>(Made.Chars)))
+        return {};
     KeptSource = Source;
     Kept = Made;
     return Made;
@@ -138,7 +218,9 @@ String RepeatFillText(std::string_view Source, std::size_t Length) {
 }
 
 std::shared_ptr<char> AllocateSharedText(std::size_t Length) {
-    return Length >= ShareFrom ? MapNewFile(Length) : nullptr;
+    if (Length >= ShareFrom)
+        return MapNewFile(Length);
+    return Length >= MapAnonymousFrom ? MapAnonymous(Length) : nullptr;
 }
 
 TSharedBytes ShareBytes(const char* Data, std::size_t Size,
@@ -149,12 +231,13 @@ TSharedBytes ShareBytes(const char* Data, std::size_t Size,
                     Text->BlockSize, Text->Length};
     if (const auto* File = std::get_deleter<TMemoryFile>(Keep)) {
         const auto* Base = static_cast<const char*>(File->Base);
-        if (Data >= Base && Size <= File->Size - std::size_t(Data - Base))
+        if (Data >= Base && Size <= File->Size - std::size_t(Data - Base) && Seal(*File))
             return {fcntl(File->Fd, F_DUPFD_CLOEXEC, 0), std::size_t(Data - Base)};
     }
-    const std::shared_ptr<char> Copy = Size > 0 ? MapNewFile(Size) : nullptr;
-    if (!Copy)
-        return {};
-    std::memcpy(Copy.get(), Data, Size);
-    return {fcntl(std::get_deleter<TMemoryFile>(Copy)->Fd, F_DUPFD_CLOEXEC, 0), 0};
+    return {Size > 0 ? SealedCopy(Data, Size) : -1, 0};
+}
+
+bool SealSharedText(const std::shared_ptr<const void>& Keep) {
+    const auto* File = std::get_deleter<TMemoryFile>(Keep);
+    return !File || Seal(*File);
 }

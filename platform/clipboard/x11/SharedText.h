@@ -10,8 +10,9 @@
 #include <memory>
 #include <string_view>
 
-// String's allocator: a memory file for Length characters from a length worth sharing on; nothing
-// below it, or where no memory file can be made (the heap then takes the string).
+// String's allocator: a memory file for Length characters from a length worth sharing on (64 MiB);
+// below it, from 1 MiB, an anonymous mapping of the string's own with its pages in place; nothing
+// for a short string, or where the memory cannot be had (the heap then takes the string).
 std::shared_ptr<char> AllocateSharedText(std::size_t Length);
 
 // The fill repeater of the text memory on Linux: from the length of the repeated source's block
@@ -29,7 +30,13 @@ struct TSharedBytes {
     std::size_t Length = 0;
 };
 
-// The memory file that holds the Size bytes at Data, which Keep keeps alive: the one they were
-// allocated in, or a new one with a copy of them where they live elsewhere (a short text).
+// The memory file that holds the Size bytes at Data, which Keep keeps alive, sealed against
+// writing, growing and shrinking: the one they were allocated in, or a new one with a copy of
+// them where they live elsewhere (a text in the program's own memory).
 TSharedBytes ShareBytes(const char* Data, std::size_t Size,
                         const std::shared_ptr<const void>& Keep);
+
+// Seals the memory file that the characters Keep keeps alive live in (where they live in one)
+// against writing, growing and shrinking, before they are offered to other programs; false
+// where it cannot be sealed. A repeated text's block is sealed once written.
+bool SealSharedText(const std::shared_ptr<const void>& Keep);

@@ -2,6 +2,7 @@
 
 #include "ClipboardKeeper.h"
 #include "SelectionServer.h"
+#include "SharedText.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
@@ -46,7 +47,11 @@ public:
         return Self;
     }
 
-    void Offer(const String& Text) { FServer.Offer({Text.Data(), Text.Length(), Text.Chars()}); }
+    // A text in a memory file is sealed first, so that no other process changes what is served.
+    void Offer(const String& Text) {
+        SealSharedText(Text.Chars());
+        FServer.Offer({Text.Data(), Text.Length(), Text.Chars()});
+    }
 
     // Hands the selection, and the transfers still running, to a process that outlives this
     // one. Where none can be started, the transfers finish here, each under the usual stall

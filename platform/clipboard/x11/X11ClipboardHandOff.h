@@ -1,0 +1,12 @@
+#pragma once
+
+// The CLIPBOARD selection taken for a program that shows no window: the text goes straight to
+// the keeper (lorem-filler-keeper), which takes the selection with it and keeps it.
+
+#include <cstdint>
+#include <string_view>
+
+// Puts GenerateFillText(Source, Amount) on the clipboard of the X display that DISPLAY names and
+// returns once the keeper owns the selection; with an Amount of 0 only checks that the display
+// answers. Throws std::runtime_error with one line saying why it could not.
+void KeepFillTextOnX11Clipboard(std::string_view Source, std::int32_t Amount);
