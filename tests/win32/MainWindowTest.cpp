@@ -329,8 +329,9 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
 // The largest amount, with the memory for it: the text is shown, and Windows's clipboard is
 // offered it without a copy. (Wine ends a program that puts a block of 2 GiB or more on the
 // clipboard, so the text must not be rendered until another program asks for it.) Wine's
-// clipboard cannot take it at all: there the copy step fails with the error box, and the
-// clipboard keeps another program's text.
+// clipboard cannot take it at all, nor has the 32-bit program room for the clipboard's copy of
+// it: there the copy step fails with the error box, and the clipboard keeps another program's
+// text.
 TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     TOtherProgram Other;
     Other.Copy("before");
@@ -347,8 +348,7 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     } else {
         EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), LargestAmountHeld);
         EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
-        // The 32-bit program's largest is within what Wine's clipboard takes.
-        if (UnderWine() && !ProgramIs32Bit) {
+        if (UnderWine() || ProgramIs32Bit) {
             EXPECT_EQ(Boxes, std::vector<String>{"The text is too large for the clipboard."});
             EXPECT_EQ(GetClipboardOwner(), Other.Window());
             EXPECT_EQ(ReadText(), "before");
@@ -387,9 +387,16 @@ TEST_F(MainWindowTest, AnAmountWithoutRoomShowsOutOfMemoryAndTheProgramCarriesOn
         EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
         EXPECT_TRUE(ReadText() == Fill(500).View());
     }
+    // The largest it holds is shown, but has no room for the clipboard's copy beside it.
+    std::vector<String> Boxes;
+    Application->OnShowMessageBox = [&](const String&, const String& Text) {
+        Boxes.push_back(Text);
+    };
     Form->edtAmount->SetValue(LargestAmountHeld);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), LargestAmountHeld);
+    EXPECT_EQ(Boxes, std::vector<String>{"The text is too large for the clipboard."});
+    EXPECT_TRUE(ReadText() == Fill(500).View());
 }
 
 // The hourglass is the whole application's while it is set: every window of the program

@@ -11,6 +11,8 @@
 
 #include <commctrl.h>
 
+#include <new>
+
 TWidgetSet& WidgetSet() {
     return Win32WidgetSet();
 }
@@ -104,6 +106,12 @@ void TWin32WidgetSet::Initialize(int&, char**, TWSApplicationEvents& Events) {
     // The manifest makes the program aware of each monitor's pixels per inch; the windows
     // start at the system's.
     FDpi = int(GetDpiForSystem());
+    // Where memory for a new text runs out, the program's own previous text, still offered on
+    // the clipboard, goes first, and the memory is asked for once more.
+    std::set_new_handler([] {
+        if (!LetGoOfLargeClipboardText())
+            throw std::bad_alloc();
+    });
 }
 
 void TWin32WidgetSet::Finalize() {
