@@ -1,7 +1,5 @@
 #include "Win32StdCtrls.h"
 
-#include "Win32WidgetSet.h"
-
 #include <string>
 
 // One line, as a label of the layout's size is: a longer text is cut at the edge rather than
@@ -11,7 +9,7 @@ TWin32Label::TWin32Label(TWSControlEvents& Events)
 
 bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
-    return TakeClicks(Window, Message, LParam) ||
+    return FClick.Take(Window, Message, LParam, FEvents) ||
            TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Win32Handle.h"
 #include "Win32MemoWindow.h"
+#include "Win32OwnerDraw.h"
 
 #include <optional>
 
@@ -15,6 +16,9 @@ public:
 protected:
     bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                        LRESULT& Result) override;
+
+private:
+    TWin32Click FClick;
 };
 
 // A push button: Space presses it (Enter and its access key are the front end's).
