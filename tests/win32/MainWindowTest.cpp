@@ -5,6 +5,7 @@
 #include "MainWindowScenarios.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
+#include "Win32String.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,19 @@ TEST_F(MainWindowTest, WindowIsAFixedDialogFrameCentredOnTheScreen) {
     EXPECT_GT(Frame.bottom - Frame.top, Layout::ClientHeight);
 }
 
+// Control sits at Box; a label grows from there to its caption's size.
+void ExpectPlaced(const TControl* Control, const Layout::TBox& Box) {
+    const Layout::TBox Placed = BoxInParent(W(Control));
+    if (!dynamic_cast<const TLabel*>(Control)) {
+        EXPECT_EQ(Placed, Box);
+        return;
+    }
+    EXPECT_EQ(Placed.Left, Box.Left);
+    EXPECT_EQ(Placed.Top, Box.Top);
+    EXPECT_GE(Placed.Width, Box.Width);
+    EXPECT_GE(Placed.Height, Box.Height);
+}
+
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     for (const auto& [Name, Parent, Box] : Layout::Controls) {
         SCOPED_TRACE(Name);
@@ -49,7 +63,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
         ASSERT_NE(Child, nullptr);
         EXPECT_EQ(Child->Parent()->Name(), Parent);
         EXPECT_EQ(GetParent(W(Child)), W(Child->Parent()));
-        EXPECT_EQ(BoxInParent(W(Child)), Box);
+        ExpectPlaced(Child, Box);
     }
 }
 
@@ -633,8 +647,10 @@ TEST_F(MainWindowTest, TheWindowFollowsThePixelsPerInchOfItsMonitor) {
         GetClientRect(W(Form), &Client);
         EXPECT_EQ(Client.right, MulDiv(Layout::ClientWidth, Dpi, 96));
         EXPECT_EQ(Client.bottom, MulDiv(Layout::ClientHeight, Dpi, 96));
-        for (const auto& [Name, Parent, Box] : Layout::Controls)
-            EXPECT_EQ(BoxInParent(W(Control(Name))), Scaled(Box, Dpi)) << Name;
+        for (const auto& [Name, Parent, Box] : Layout::Controls) {
+            SCOPED_TRACE(Name);
+            ExpectPlaced(Control(Name), Scaled(Box, Dpi));
+        }
         for (int I = 0; I < 5; ++I)
             EXPECT_EQ(BoxInParent(Preset(Form->RadioGroup1, I)),
                       Scaled(Layout::PresetCells[I], Dpi));
@@ -644,6 +660,56 @@ TEST_F(MainWindowTest, TheWindowFollowsThePixelsPerInchOfItsMonitor) {
         EXPECT_EQ(Font.lfHeight, MulDiv(-11, Dpi, 96));
         GetObjectW(HGDIOBJ(SendMessageW(W(Form->Label2), WM_GETFONT, 0, 0)), sizeof Font, &Font);
         EXPECT_EQ(Font.lfHeight, MulDiv(-16, Dpi, 96));
+    }
+}
+
+// The columns and rows that Draw inks in a picture of Size on the face colour.
+template <class TDraw> RECT InkOf(SIZE Size, TDraw Draw) {
+    HDC Screen = GetDC(nullptr);
+    HDC Dc = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Size.cx, Size.cy);
+    HGDIOBJ Old = SelectObject(Dc, Bitmap);
+    const RECT All{0, 0, Size.cx, Size.cy};
+    FillRect(Dc, &All, GetSysColorBrush(COLOR_BTNFACE));
+    Draw(Dc);
+    RECT Ink{Size.cx, Size.cy, 0, 0};
+    for (int Y = 0; Y < Size.cy; ++Y)
+        for (int X = 0; X < Size.cx; ++X)
+            if (GetPixel(Dc, X, Y) != GetSysColor(COLOR_BTNFACE))
+                Ink = {std::min<LONG>(Ink.left, X), std::min<LONG>(Ink.top, Y),
+                       std::max<LONG>(Ink.right, X + 1), std::max<LONG>(Ink.bottom, Y + 1)};
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+    ReleaseDC(nullptr, Screen);
+    return Ink;
+}
+
+// At large fonts (144 pixels per inch) as at the layout's own, each label draws its caption
+// whole: its picture holds all the ink of the caption drawn freely in the label's font.
+TEST_F(MainWindowTest, EveryLabelDrawsItsCaptionWholeAtEachPixelsPerInch) {
+    for (int Dpi : {144, 96}) {
+        SCOPED_TRACE(Dpi);
+        RECT Suggested = WindowRect(W(Form));
+        SendMessageW(W(Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), LPARAM(&Suggested));
+        for (const char* Name : {"Label1", "Label2"}) {
+            SCOPED_TRACE(Name);
+            HWND Label = W(Control(Name));
+            RECT Client;
+            GetClientRect(Label, &Client);
+            const RECT Drawn = InkOf({Client.right, Client.bottom}, [&](HDC Dc) {
+                SendMessageW(Label, WM_PRINTCLIENT, WPARAM(Dc), PRF_CLIENT);
+            });
+            const std::wstring Caption = ToWide(Control(Name)->Caption().View());
+            const RECT Free = InkOf({4 * Client.right, 4 * Client.bottom}, [&](HDC Dc) {
+                HGDIOBJ Old = SelectObject(Dc, HGDIOBJ(SendMessageW(Label, WM_GETFONT, 0, 0)));
+                SetBkMode(Dc, TRANSPARENT);
+                TextOutW(Dc, 0, 0, Caption.c_str(), int(Caption.size()));
+                SelectObject(Dc, Old);
+            });
+            EXPECT_EQ(Drawn.right - Drawn.left, Free.right - Free.left);
+            EXPECT_EQ(Drawn.bottom - Drawn.top, Free.bottom - Free.top);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "Win32StdCtrls.h"
 
+#include "Win32String.h"
+
+#include <algorithm>
 #include <string>
 
 // One line, as a label of the layout's size is: a longer text is cut at the edge rather than
@@ -11,6 +14,40 @@ bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
                                 LRESULT& Result) {
     return FClick.Take(Window, Message, LParam, FEvents) ||
            TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
+}
+
+void TWin32Label::ApplyBounds(const RECT& Pixels) {
+    FPlace = Pixels;
+    FitCaption();
+}
+
+void TWin32Label::ApplyFont(HFONT Font) {
+    TWin32Control::ApplyFont(Font);
+    FitCaption();
+}
+
+void TWin32Label::ApplyCaption(const String& Value) {
+    TWin32Control::ApplyCaption(Value);
+    FitCaption();
+}
+
+HWND TWin32Label::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
+    FPlace = Pixels;
+    return TWin32Control::MakeOuterWindow(Parent, Style, ExStyle, Pixels);
+}
+
+void TWin32Label::FitCaption() {
+    const std::wstring Text = ToWide(FCaption.View());
+    HDC Dc = GetDC(FWindow);
+    HGDIOBJ Old = SelectObject(Dc, HGDIOBJ(SendMessageW(FWindow, WM_GETFONT, 0, 0)));
+    RECT Extent{0, 0, 0, 0};
+    DrawTextW(Dc, Text.c_str(), int(Text.size()), &Extent, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(Dc, Old);
+    ReleaseDC(FWindow, Dc);
+    SetWindowPos(FWindow, nullptr, FPlace.left, FPlace.top,
+                 std::max(FPlace.right - FPlace.left, Extent.right),
+                 std::max(FPlace.bottom - FPlace.top, Extent.bottom),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TWin32Button::TWin32Button(TWSControlEvents& Events)

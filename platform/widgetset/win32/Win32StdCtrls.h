@@ -8,7 +8,10 @@
 
 #include <optional>
 
-// A static text that takes the clicks on itself.
+// A static text that takes the clicks on itself. It grows from the place the layout gives it to
+// the size of its caption in the font it is drawn with, as the described library's labels size
+// themselves to their caption: at other pixels per inch the font does not grow in step with the
+// layout, and a label's caption is never cut.
 class TWin32Label : public TWin32Handle<TWSControl> {
 public:
     explicit TWin32Label(TWSControlEvents& Events);
@@ -16,8 +19,16 @@ public:
 protected:
     bool HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                        LRESULT& Result) override;
+    void ApplyBounds(const RECT& Pixels) override;
+    void ApplyFont(HFONT Font) override;
+    void ApplyCaption(const String& Value) override;
+    HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) override;
 
 private:
+    // Gives the window its place, grown to its caption's size.
+    void FitCaption();
+
+    RECT FPlace{};
     TWin32Click FClick;
 };
 
