@@ -43,10 +43,11 @@ TEST_F(MainWindowTest, WindowIsAFixedDialogFrameCentredOnTheScreen) {
     EXPECT_GT(Frame.bottom - Frame.top, Layout::ClientHeight);
 }
 
-// Control sits at Box; a label grows from there to its caption's size.
+// Control sits at Box; a label and the check box grow from there to the room their caption
+// needs.
 void ExpectPlaced(const TControl* Control, const Layout::TBox& Box) {
     const Layout::TBox Placed = BoxInParent(W(Control));
-    if (!dynamic_cast<const TLabel*>(Control)) {
+    if (!dynamic_cast<const TLabel*>(Control) && !dynamic_cast<const TCheckBox*>(Control)) {
         EXPECT_EQ(Placed, Box);
         return;
     }
@@ -711,6 +712,47 @@ TEST_F(MainWindowTest, EveryLabelDrawsItsCaptionWholeAtEachPixelsPerInch) {
             EXPECT_EQ(Drawn.bottom - Drawn.top, Free.bottom - Free.top);
         }
     }
+}
+
+// The blank columns between the caption of a check box with its caption on the left and its
+// box, in a picture of it: the box is the last run of inked columns.
+int CaptionSpacing(HWND Box) {
+    RECT Client;
+    GetClientRect(Box, &Client);
+    std::vector<bool> Inked;
+    InkOf({Client.right, Client.bottom}, [&](HDC Dc) {
+        SendMessageW(Box, WM_PRINTCLIENT, WPARAM(Dc), PRF_CLIENT | PRF_ERASEBKGND);
+        for (int X = 0; X < Client.right; ++X) {
+            bool Ink = false;
+            for (int Y = 0; Y < Client.bottom && !Ink; ++Y)
+                Ink = GetPixel(Dc, X, Y) != GetSysColor(COLOR_BTNFACE);
+            Inked.push_back(Ink);
+        }
+    });
+    int X = int(Inked.size()) - 1;
+    for (; X >= 0 && !Inked[std::size_t(X)]; --X) {
+    }
+    for (; X >= 0 && Inked[std::size_t(X)]; --X) {
+    }
+    int Spacing = 0;
+    for (; X >= 0 && !Inked[std::size_t(X)]; --X)
+        ++Spacing;
+    return X >= 0 ? Spacing : -1;
+}
+
+// At large fonts the check box keeps the spacing between its caption and its box that it has
+// at the layout's own pixels per inch, grown with them.
+TEST_F(MainWindowTest, TheCheckBoxKeepsItsCaptionsSpacingAtLargeFonts) {
+    HWND Box = W(Form->cbxAllwaysTop);
+    const int AtLayout = CaptionSpacing(Box);
+    ASSERT_GT(AtLayout, 0);
+    for (int Dpi : {144, 96}) {
+        SCOPED_TRACE(Dpi);
+        RECT Suggested = WindowRect(W(Form));
+        SendMessageW(W(Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), LPARAM(&Suggested));
+        EXPECT_GE(CaptionSpacing(Box), MulDiv(AtLayout, Dpi, 96) - 1);
+    }
+    EXPECT_EQ(CaptionSpacing(Box), AtLayout);
 }
 
 struct CloseCase {
