@@ -112,6 +112,7 @@ void TWin32WidgetSet::Initialize(int&, char**, TWSApplicationEvents& Events) {
 }
 
 void TWin32WidgetSet::Finalize() {
+    std::set_new_handler(nullptr);
     Win32Display().Release();
 }
 
