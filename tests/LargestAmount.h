@@ -14,9 +14,10 @@ constexpr std::int32_t LargestAmountHeld =
 // Amounts that the 32-bit program has no room for (the 64-bit one has room for every amount).
 constexpr std::int32_t AmountsWithoutRoom[] = {2'000'000'000, 2'147'483'647};
 // The clipboard's copy of a text is a second block of the text's size. Beside the 32-bit
-// program's text, under Wine, it has room up to 1,035,205,077 characters (the next largest free
-// block; the same in three runs): above that the program shows the text but says it is too large
-// for the clipboard. Wine's clipboard takes up to 2,147,414,015 characters from either program.
+// program's text, under Wine, it has room up to about 1,035,200,000 characters (the next largest
+// free block; the same in four runs): above that the program shows the text but says it is too
+// large for the clipboard. Wine's clipboard takes up to 2,147,414,015 characters from either
+// program.
 constexpr std::int32_t LargestAmountReadWhole = ProgramIs32Bit ? 1'000'000'000 : 2'147'414'015;
 // Amounts on either side of that.
 constexpr std::int32_t AmountsOfferedAndNot[] = {
