@@ -92,57 +92,52 @@ TEST_F(WineRunAlone, LeavesTheTextOnTheClipboardAfterExit) {
     EXPECT_TRUE(SameText(ReadClipboard({}, 60s), Expected(500)));
 }
 
-// An amount the program cannot put on the clipboard: the 64-bit program's largest is too large
+// Amounts the program cannot put on the clipboard: the 64-bit program's largest is too large
 // for Wine's clipboard (Wine would end the program with "partial write" while rendering it),
-// so the text is shown and the copy step fails with the error box; the 32-bit
-// program has no room for it at all ("Out of memory."), and shows nothing. Either way the
-// clipboard keeps another client's text, which readers still get after Exit, which ends the
-// program with status 0.
-TEST_F(WineProgram, TheLargestAmountShowsTheErrorBoxAndLeavesTheClipboardAsItWas) {
+// so the text is shown and the copy step fails with the error box; the 32-bit program has no
+// room for it at all ("Out of memory."), and shows nothing, and its own largest it shows, but
+// has no room for the clipboard's copy beside it, so the copy step fails the same way. Either
+// way the clipboard keeps another client's text, which readers still get after Exit, which
+// ends the program with status 0.
+TEST_F(WineProgram, TheLargestAmountsShowTheErrorBoxAndLeaveTheClipboardAsItWas) {
     OfferClipboard("before");
     const std::string Empty = Picture(TextDisplay);
-    Scenario::TypeAmount(*this, 2147483647);
-    Key({"alt+g"});
-    ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 2; }, 120s))
-        << "no error box";
-    Snapshot("error-box");
-    const auto Windows = VisibleProgramWindows();
-    const std::string Box = Windows[0] == Window() ? Windows[1] : Windows[0];
-    EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler\n");
-    EXPECT_EQ(ReadClipboard(), "before");
-    EXPECT_EQ(ReadClipboard("UTF8_STRING"), "before");
-
-    Key({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 1; }))
-        << "the error box stayed";
+    struct TCase {
+        std::int32_t Amount;
+        bool Shown;
+    };
+    std::vector<TCase> Cases{{2147483647, !WindowsBuildIs32Bit()}};
     if (WindowsBuildIs32Bit())
-        EXPECT_EQ(Picture(TextDisplay), Empty) << "a text is shown";
-    else
-        EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) { return P != Empty; }))
-            << "the text is not shown";
-    EXPECT_EQ(ReadClipboard(), "before");
-    Click(At::Exit);
-    const auto Status = Program().WaitFor(60s);
-    ASSERT_TRUE(Status.has_value()) << "still running";
-    EXPECT_EQ(*Status, 0) << ProgramOutput();
-    EXPECT_EQ(ReadClipboard(), "before");
-}
-
-// The 32-bit program's largest amount fits, but leaves no room for the copy rendered at exit:
-// the text is not kept (a reader finds no text), and the program still ends well.
-TEST_F(WineProgram, ExitAfterTheLargestAmountThatFitsEndsWithStatusZero) {
-    if (!WindowsBuildIs32Bit())
-        GTEST_SKIP() << "the 64-bit program has room for every amount";
-    ClipboardTakenOverBy([&] {
-        Scenario::TypeAmount(*this, LargestAmountOf32BitProgram);
+        Cases.push_back({LargestAmountOf32BitProgram, true});
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Amount);
+        Scenario::TypeAmount(*this, Case.Amount);
         Key({"alt+g"});
-    });
+        ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 2; }, 120s))
+            << "no error box";
+        Snapshot("error-box");
+        const auto Windows = VisibleProgramWindows();
+        const std::string Box = Windows[0] == Window() ? Windows[1] : Windows[0];
+        EXPECT_EQ(Tool({"xdotool", "getwindowname", Box}), "Lorem Filler\n");
+        EXPECT_EQ(ReadClipboard(), "before");
+        EXPECT_EQ(ReadClipboard("UTF8_STRING"), "before");
+
+        Key({"Return"});
+        ASSERT_TRUE(WaitUntil([&] { return VisibleProgramWindows().size() == 1; }))
+            << "the error box stayed";
+        if (!Case.Shown)
+            EXPECT_EQ(Picture(TextDisplay), Empty) << "a text is shown";
+        else
+            EXPECT_TRUE(WaitForPicture(TextDisplay, [&](const std::string& P) {
+                return P != Empty;
+            })) << "the text is not shown";
+        EXPECT_EQ(ReadClipboard(), "before");
+    }
     Click(At::Exit);
     const auto Status = Program().WaitFor(60s);
     ASSERT_TRUE(Status.has_value()) << "still running";
     EXPECT_EQ(*Status, 0) << ProgramOutput();
-    // Nothing, rather than a part of the text.
-    EXPECT_THROW(ReadClipboard(), std::runtime_error);
+    EXPECT_EQ(ReadClipboard(), "before");
 }
 
 // Visit on the about view: the HTML files' open command of a fresh Wine prefix is Wine's

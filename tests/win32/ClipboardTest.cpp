@@ -105,19 +105,14 @@ TEST_F(ClipboardTest, EmptyTextLeavesTheClipboardAsItWas) {
     EXPECT_EQ(ReadText(), "ours.");
 }
 
-TEST_F(ClipboardTest, TextWithoutMemoryForItsCopyRendersNothing) {
-    // More characters than an address space holds, so that copying them fails as it does for
-    // a large text when memory is short. They are never read.
+TEST_F(ClipboardTest, TextWithoutRoomForItsCopyIsRefusedWithTheClipboardAsItWas) {
+    // More characters than an address space holds, so that its copy has no room, as a large
+    // text's copy has none when memory is short. They are never read.
     const String Huge = String::Adopt(String::Storage(new char[1], std::default_delete<char[]>()),
                                       std::numeric_limits<std::size_t>::max() - 1);
-    if (UnderWine()) {
-        // Wine's clipboard refuses it before any copy is tried.
-        EXPECT_THROW(OfferClipboardText(Huge), std::runtime_error);
-        EXPECT_EQ(ReadText(), "before");
-    } else {
-        OfferClipboardText(Huge);
-        EXPECT_EQ(ReadText(), std::nullopt);
-    }
+    EXPECT_THROW(OfferClipboardText(Huge), std::runtime_error);
+    EXPECT_EQ(GetClipboardOwner(), Other.Window());
+    EXPECT_EQ(ReadText(), "before");
 
     OfferClipboardText("after.");
     EXPECT_EQ(ReadText(), "after.");
@@ -204,20 +199,51 @@ TEST_F(ClipboardTest, TheLargestTextWinesClipboardTakesIsRenderedWhole) {
 }
 
 // The 32-bit program's largest text leaves no room in its address space for a copy as large:
-// the copy's memory is refused for real, whether a reader asks for it or it is rendered at
-// exit, the reader finds no text rather than a part of it, and the program goes on.
-TEST_F(ClipboardTest, TheLargestTextOfThe32BitProgramLeavesNoReaderAPart) {
+// it is refused at once, and the clipboard stays as it was.
+TEST_F(ClipboardTest, TheLargestTextOfThe32BitProgramIsRefusedWithTheClipboardAsItWas) {
     if (!ProgramIs32Bit)
         GTEST_SKIP() << "the 64-bit program has room for the copy";
     const String Largest = ZeroText(LargestAmountHeld);
-    OfferClipboardText(Largest);
-    EXPECT_EQ(ReadText(), std::nullopt);
-    OfferClipboardText(Largest);
+    EXPECT_THROW(OfferClipboardText(Largest), std::runtime_error);
+    EXPECT_EQ(GetClipboardOwner(), Other.Window());
     KeepClipboardAfterExit();
-    EXPECT_EQ(ReadText(), std::nullopt);
+    EXPECT_EQ(ReadText(), "before");
 
     OfferClipboardText("after.");
     EXPECT_EQ(ReadText(), "after.");
+}
+
+// A large text offered keeps room for its copy, and where memory runs out the program lets go of
+// it: the clipboard then holds nothing, and the memory is had.
+TEST_F(ClipboardTest, ALargeTextOfferedIsLetGoWhereMemoryRunsOut) {
+    EXPECT_FALSE(LetGoOfLargeClipboardText());
+    OfferClipboardText("small.");
+    EXPECT_FALSE(LetGoOfLargeClipboardText());
+    EXPECT_EQ(ReadText(), "small.");
+
+    const std::size_t Size = 64 << 20;
+    const auto Large = [&] {
+        const String Text = ZeroText(Size);
+        std::memset(const_cast<char*>(Text.Data()), 'x', Size);
+        return Text;
+    };
+    std::weak_ptr<const char> Held;
+    {
+        const String Text = Large();
+        Held = Text.Chars();
+        OfferClipboardText(Text);
+    }
+    EXPECT_FALSE(Held.expired());
+    EXPECT_TRUE(LetGoOfLargeClipboardText());
+    EXPECT_TRUE(Held.expired());
+    EXPECT_EQ(ReadText(), std::nullopt);
+    EXPECT_FALSE(LetGoOfLargeClipboardText());
+
+    // Once read, the system's copy is what goes.
+    OfferClipboardText(Large());
+    EXPECT_EQ(ReadClipboardSize('x'), Size + 1);
+    EXPECT_TRUE(LetGoOfLargeClipboardText());
+    EXPECT_EQ(ReadText(), std::nullopt);
 }
 
 TEST_F(ClipboardTest, ClipboardHeldOpenElsewhereRaisesAnErrorAndStaysAsItWas) {

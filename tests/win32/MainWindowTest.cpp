@@ -7,6 +7,7 @@
 #include "MainWindowScenarios.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
+#include "Win32String.h"
 
 #include <algorithm>
 #include <array>
@@ -44,6 +45,20 @@ TEST_F(MainWindowTest, WindowIsAFixedDialogFrameCentredOnTheScreen) {
     EXPECT_GT(Frame.bottom - Frame.top, Layout::ClientHeight);
 }
 
+// Control sits at Box; a label and the check box grow from there to the room their caption
+// needs.
+void ExpectPlaced(const TControl* Control, const Layout::TBox& Box) {
+    const Layout::TBox Placed = BoxInParent(W(Control));
+    if (!dynamic_cast<const TLabel*>(Control) && !dynamic_cast<const TCheckBox*>(Control)) {
+        EXPECT_EQ(Placed, Box);
+        return;
+    }
+    EXPECT_EQ(Placed.Left, Box.Left);
+    EXPECT_EQ(Placed.Top, Box.Top);
+    EXPECT_GE(Placed.Width, Box.Width);
+    EXPECT_GE(Placed.Height, Box.Height);
+}
+
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     for (const auto& [Name, Parent, Box] : Layout::Controls) {
         SCOPED_TRACE(Name);
@@ -51,7 +66,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
         ASSERT_NE(Child, nullptr);
         EXPECT_EQ(Child->Parent()->Name(), Parent);
         EXPECT_EQ(GetParent(W(Child)), W(Child->Parent()));
-        EXPECT_EQ(BoxInParent(W(Child)), Box);
+        ExpectPlaced(Child, Box);
     }
 }
 
@@ -326,8 +341,9 @@ TEST_F(MainWindowTest, AFailedGenerateShowsTheErrorBoxAndRestoresTheCursor) {
 // The largest amount, with the memory for it: the text is shown, and Windows's clipboard is
 // offered it without a copy. (Wine ends a program that puts a block of 2 GiB or more on the
 // clipboard, so the text must not be rendered until another program asks for it.) Wine's
-// clipboard cannot take it at all: there the copy step fails with the error box, and the
-// clipboard keeps another program's text.
+// clipboard cannot take it at all, nor has the 32-bit program room for the clipboard's copy of
+// it: there the copy step fails with the error box, and the clipboard keeps another program's
+// text.
 TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     TOtherProgram Other;
     Other.Copy("before");
@@ -342,8 +358,7 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
     } else {
         EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), LargestAmountHeld);
         EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
-        // The 32-bit program's largest is within what Wine's clipboard takes.
-        if (UnderWine() && !ProgramIs32Bit) {
+        if (UnderWine() || ProgramIs32Bit) {
             EXPECT_EQ(Boxes, std::vector<std::string>{"The text is too large for the clipboard."});
             EXPECT_EQ(GetClipboardOwner(), Other.Window());
             EXPECT_EQ(ReadText(), "before");
@@ -379,9 +394,13 @@ TEST_F(MainWindowTest, AnAmountWithoutRoomShowsOutOfMemoryAndTheProgramCarriesOn
         EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
         EXPECT_TRUE(ReadText() == Fill(500).View());
     }
+    // The largest it holds is shown, but has no room for the clipboard's copy beside it.
+    TShownBoxes Shown;
     Form->edtAmount->SetValue(LargestAmountHeld);
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessageW(W(Form->mmoLorem), WM_GETTEXTLENGTH, 0, 0), LargestAmountHeld);
+    EXPECT_EQ(Shown.Texts(), std::vector<std::string>{"The text is too large for the clipboard."});
+    EXPECT_TRUE(ReadText() == Fill(500).View());
 }
 
 // The hourglass is the whole application's while it is set: every window of the program
@@ -616,8 +635,10 @@ TEST_F(MainWindowTest, TheWindowFollowsThePixelsPerInchOfItsMonitor) {
         GetClientRect(W(Form), &Client);
         EXPECT_EQ(Client.right, MulDiv(Layout::ClientWidth, Dpi, 96));
         EXPECT_EQ(Client.bottom, MulDiv(Layout::ClientHeight, Dpi, 96));
-        for (const auto& [Name, Parent, Box] : Layout::Controls)
-            EXPECT_EQ(BoxInParent(W(Control(Name))), Scaled(Box, Dpi)) << Name;
+        for (const auto& [Name, Parent, Box] : Layout::Controls) {
+            SCOPED_TRACE(Name);
+            ExpectPlaced(Control(Name), Scaled(Box, Dpi));
+        }
         for (int I = 0; I < 5; ++I)
             EXPECT_EQ(BoxInParent(Preset(Form->RadioGroup1, I)),
                       Scaled(Layout::PresetCells[I], Dpi));
@@ -628,6 +649,97 @@ TEST_F(MainWindowTest, TheWindowFollowsThePixelsPerInchOfItsMonitor) {
         GetObjectW(HGDIOBJ(SendMessageW(W(Form->Label2), WM_GETFONT, 0, 0)), sizeof Font, &Font);
         EXPECT_EQ(Font.lfHeight, MulDiv(-16, Dpi, 96));
     }
+}
+
+// The columns and rows that Draw inks in a picture of Size on the face colour.
+template <class TDraw> RECT InkOf(SIZE Size, TDraw Draw) {
+    HDC Screen = GetDC(nullptr);
+    HDC Dc = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Size.cx, Size.cy);
+    HGDIOBJ Old = SelectObject(Dc, Bitmap);
+    const RECT All{0, 0, Size.cx, Size.cy};
+    FillRect(Dc, &All, GetSysColorBrush(COLOR_BTNFACE));
+    Draw(Dc);
+    RECT Ink{Size.cx, Size.cy, 0, 0};
+    for (int Y = 0; Y < Size.cy; ++Y)
+        for (int X = 0; X < Size.cx; ++X)
+            if (GetPixel(Dc, X, Y) != GetSysColor(COLOR_BTNFACE))
+                Ink = {std::min<LONG>(Ink.left, X), std::min<LONG>(Ink.top, Y),
+                       std::max<LONG>(Ink.right, X + 1), std::max<LONG>(Ink.bottom, Y + 1)};
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+    ReleaseDC(nullptr, Screen);
+    return Ink;
+}
+
+// At large fonts (144 pixels per inch) as at the layout's own, each label draws its caption
+// whole: its picture holds all the ink of the caption drawn freely in the label's font.
+TEST_F(MainWindowTest, EveryLabelDrawsItsCaptionWholeAtEachPixelsPerInch) {
+    for (int Dpi : {144, 96}) {
+        SCOPED_TRACE(Dpi);
+        RECT Suggested = WindowRect(W(Form));
+        SendMessageW(W(Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), LPARAM(&Suggested));
+        for (const char* Name : {"Label1", "Label2"}) {
+            SCOPED_TRACE(Name);
+            HWND Label = W(Control(Name));
+            RECT Client;
+            GetClientRect(Label, &Client);
+            const RECT Drawn = InkOf({Client.right, Client.bottom}, [&](HDC Dc) {
+                SendMessageW(Label, WM_PRINTCLIENT, WPARAM(Dc), PRF_CLIENT);
+            });
+            const std::wstring Caption = ToWide(Control(Name)->Caption().View());
+            const RECT Free = InkOf({4 * Client.right, 4 * Client.bottom}, [&](HDC Dc) {
+                HGDIOBJ Old = SelectObject(Dc, HGDIOBJ(SendMessageW(Label, WM_GETFONT, 0, 0)));
+                SetBkMode(Dc, TRANSPARENT);
+                TextOutW(Dc, 0, 0, Caption.c_str(), int(Caption.size()));
+                SelectObject(Dc, Old);
+            });
+            EXPECT_EQ(Drawn.right - Drawn.left, Free.right - Free.left);
+            EXPECT_EQ(Drawn.bottom - Drawn.top, Free.bottom - Free.top);
+        }
+    }
+}
+
+// The blank columns between the caption of a check box with its caption on the left and its
+// box, in a picture of it: the box is the last run of inked columns.
+int CaptionSpacing(HWND Box) {
+    RECT Client;
+    GetClientRect(Box, &Client);
+    std::vector<bool> Inked;
+    InkOf({Client.right, Client.bottom}, [&](HDC Dc) {
+        SendMessageW(Box, WM_PRINTCLIENT, WPARAM(Dc), PRF_CLIENT | PRF_ERASEBKGND);
+        for (int X = 0; X < Client.right; ++X) {
+            bool Ink = false;
+            for (int Y = 0; Y < Client.bottom && !Ink; ++Y)
+                Ink = GetPixel(Dc, X, Y) != GetSysColor(COLOR_BTNFACE);
+            Inked.push_back(Ink);
+        }
+    });
+    int X = int(Inked.size()) - 1;
+    for (; X >= 0 && !Inked[std::size_t(X)]; --X) {
+    }
+    for (; X >= 0 && Inked[std::size_t(X)]; --X) {
+    }
+    int Spacing = 0;
+    for (; X >= 0 && !Inked[std::size_t(X)]; --X)
+        ++Spacing;
+    return X >= 0 ? Spacing : -1;
+}
+
+// At large fonts the check box keeps the spacing between its caption and its box that it has
+// at the layout's own pixels per inch, grown with them.
+TEST_F(MainWindowTest, TheCheckBoxKeepsItsCaptionsSpacingAtLargeFonts) {
+    HWND Box = W(Form->cbxAllwaysTop);
+    const int AtLayout = CaptionSpacing(Box);
+    ASSERT_GT(AtLayout, 0);
+    for (int Dpi : {144, 96}) {
+        SCOPED_TRACE(Dpi);
+        RECT Suggested = WindowRect(W(Form));
+        SendMessageW(W(Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), LPARAM(&Suggested));
+        EXPECT_GE(CaptionSpacing(Box), MulDiv(AtLayout, Dpi, 96) - 1);
+    }
+    EXPECT_EQ(CaptionSpacing(Box), AtLayout);
 }
 
 struct CloseCase {

@@ -123,29 +123,90 @@ TErrorBox AwaitErrorBox(const PROCESS_INFORMATION& Process, HWND Owner) {
 // An amount typed into the program's amount field, then Generate clicked as a user clicks it.
 // Returns once the program answers again: after Generate, or with its error box up.
 void GenerateFromOutside(HWND Window, std::int32_t Amount) {
-    SetWindowTextW(Descendant(Window, L"Edit", "500"), std::to_wstring(Amount).c_str());
+    // The amount field is the window's one edit field.
+    HWND Field = nullptr;
+    EnumChildWindows(
+        Window,
+        [](HWND Child, LPARAM Data) CALLBACK -> BOOL {
+            wchar_t Class[16] = {};
+            GetClassNameW(Child, Class, 16);
+            if (lstrcmpiW(Class, L"Edit") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(Data) = Child;
+            return FALSE;
+        },
+        LPARAM(&Field));
+    SetWindowTextW(Field, std::to_wstring(Amount).c_str());
     PostMessageW(Descendant(Window, L"Button", "&Generate and Copy to Clipboard"), BM_CLICK, 0, 0);
     DWORD_PTR Answer = 0;
     SendMessageTimeoutW(Window, WM_NULL, 0, 0, SMTO_NORMAL, 120'000, &Answer);
 }
 
-// The largest amount that the program has room for is shown whole. The clipboard is offered
-// it; a reader gets the whole text or, where the copy the clipboard makes cannot be had (the
-// 64-bit program under Wine, the 32-bit one anywhere), nothing, never a part of it.
-TEST_F(ProgramTest, TheLargestAmountIsShownWholeAndNoReaderGetsAPart) {
-    GenerateFromOutside(FWindow, LargestAmountHeld);
-    const TErrorBox Box = ErrorBoxOf(FProcess, FWindow);
-    if (Box.Window && !ProgramIs32Bit) {
-        PostMessageW(Box.Window, WM_COMMAND, IDOK, 0);
-        GTEST_SKIP() << "no memory for the text on this machine";
+// What the tests' own Windows reader (clipboard_read_fill, beside this test) read of the
+// clipboard's plain text, compared with the fill text of Amount characters: "N whole", "none"...
+std::string ReadFromOutside(std::int32_t Amount) {
+    SECURITY_ATTRIBUTES Inherited{sizeof Inherited, nullptr, TRUE};
+    HANDLE Out = nullptr, In = nullptr;
+    if (!CreatePipe(&Out, &In, &Inherited, 0))
+        return "no pipe";
+    SetHandleInformation(Out, HANDLE_FLAG_INHERIT, 0);
+    std::string CommandLine =
+        "\"" + WindowsPath(CLIPBOARD_READ_FILL_EXE) + "\" " + std::to_string(Amount);
+    STARTUPINFOA Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESTDHANDLES;
+    Startup.hStdOutput = In;
+    PROCESS_INFORMATION Reader{};
+    const bool Started = CreateProcessA(nullptr, CommandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &Startup, &Reader);
+    CloseHandle(In);
+    std::string Said;
+    char Chunk[256];
+    DWORD Got = 0;
+    while (Started && ReadFile(Out, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0)
+        Said.append(Chunk, Got);
+    CloseHandle(Out);
+    if (!Started)
+        return "not started";
+    WaitForSingleObject(Reader.hProcess, INFINITE);
+    CloseHandle(Reader.hThread);
+    CloseHandle(Reader.hProcess);
+    return Said.substr(0, Said.find_first_of("\r\n"));
+}
+
+// The largest amounts, each twice in a row as a user asks for them: the second Generate does what
+// the first did (the same amount gives the same text). Every text the program offers is read
+// whole by another program; where the clipboard's copy of a text cannot be had (beside the text
+// in the 32-bit program's address space, or on Wine's clipboard at all), Generate says so, the
+// text is shown and the clipboard stays as it was.
+class LargeAmountTest : public ProgramTest, public testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(LargeAmountTest, TwiceGivesTheSameAndWhatIsOfferedIsReadWhole) {
+    const std::int32_t Amount = GetParam();
+    const bool Offered = Amount <= LargestAmountReadWhole;
+    for (int Time = 0; Time < 2; ++Time) {
+        SCOPED_TRACE(Time);
+        GenerateFromOutside(FWindow, Amount);
+        const TErrorBox Box =
+            Offered ? ErrorBoxOf(FProcess, FWindow) : AwaitErrorBox(FProcess, FWindow);
+        if (Box.Window)
+            PostMessageW(Box.Window, WM_COMMAND, IDOK, 0);
+        if (!ProgramIs32Bit && Box.Text == "Out of memory.")
+            GTEST_SKIP() << "no memory for the text on this machine";
+        const std::vector<LRESULT> Lengths = MemoLengths(FWindow);
+        EXPECT_EQ(std::count(Lengths.begin(), Lengths.end(), LRESULT(Amount)), 2);
+        if (Offered) {
+            EXPECT_EQ(Box.Window, nullptr) << Box.Text;
+            EXPECT_EQ(ReadFromOutside(Amount), std::to_string(Amount) + " whole");
+        } else {
+            EXPECT_EQ(Box.Text, "The text is too large for the clipboard.");
+            EXPECT_EQ(ReadText(), "before");
+        }
     }
-    ASSERT_EQ(Box.Window, nullptr) << Box.Text;
-    const std::vector<LRESULT> Lengths = MemoLengths(FWindow);
-    EXPECT_EQ(std::count(Lengths.begin(), Lengths.end(), LRESULT(LargestAmountHeld)), 2);
-    const auto Read = ReadText();
-    EXPECT_TRUE(!Read || Read->size() == std::size_t(LargestAmountHeld));
     EXPECT_EQ(Exit(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(LargestAmounts, LargeAmountTest, testing::ValuesIn(AmountsOfferedAndNot));
 
 // Amounts the 32-bit program has no room for: "Out of memory." in the standard error box, and
 // once it is answered the program is as it was before the click, and carries on.
@@ -182,6 +243,41 @@ TEST_F(ProgramTest, CarriesItsVersion) {
     EXPECT_EQ(Fixed->dwFileVersionLS, 0u);
     EXPECT_EQ(Fixed->dwProductVersionMS, MAKELONG(0, 1));
     EXPECT_EQ(Fixed->dwProductVersionLS, 0u);
+    EXPECT_EQ(Exit(), 0u);
+}
+
+// Where the 32-bit program's limits lie, found by halving from outside as a user would meet
+// them (the largest amount offered, read whole by the reader, and the largest shown), within
+// the amounts the tests take on either side of them. The figures go to the test's report.
+TEST_F(ProgramTest, The32BitProgramsLimitsLieBetweenTheTestsAmounts) {
+    if (!ProgramIs32Bit)
+        GTEST_SKIP() << "the 64-bit program's limit is Wine's clipboard";
+    const auto BoxAfter = [&](std::int32_t Amount) {
+        GenerateFromOutside(FWindow, Amount);
+        TErrorBox Box;
+        for (int Try = 0; Try < 200 && !Box.Window; ++Try, Sleep(10))
+            Box = ErrorBoxOf(FProcess, FWindow);
+        if (Box.Window)
+            SendMessageW(Box.Window, WM_COMMAND, IDOK, 0);
+        return Box.Text;
+    };
+    // The largest amount between Low and High that shows Box (Low shows it, High does not).
+    const auto Largest = [&](std::int32_t Low, std::int32_t High, const std::string& Box) {
+        EXPECT_EQ(BoxAfter(Low), Box) << Low;
+        EXPECT_NE(BoxAfter(High), Box) << High;
+        while (High - Low > 100'000) {
+            const std::int32_t Middle = Low + (High - Low) / 2;
+            (BoxAfter(Middle) == Box ? Low : High) = Middle;
+        }
+        return Low;
+    };
+    const std::int32_t Offered = Largest(LargestAmountReadWhole, 1'500'000'000, "");
+    RecordProperty("LargestOffered", Offered);
+    BoxAfter(Offered);
+    EXPECT_EQ(ReadFromOutside(Offered), std::to_string(Offered) + " whole");
+    const std::int32_t Held = Largest(LargestAmountHeld, AmountsWithoutRoom[0],
+                                      "The text is too large for the clipboard.");
+    RecordProperty("LargestHeld", Held);
     EXPECT_EQ(Exit(), 0u);
 }
 

@@ -175,6 +175,66 @@ TEST_F(ScalingTest, NoCaptionIsCutOff) {
     }
 }
 
+// The rectangle of what is drawn in Image over its top left pixel's colour, in device pixels.
+QRect InkIn(const QImage& Image) {
+    const QRgb Background = Image.pixel(0, 0);
+    QRect Ink;
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            if (Image.pixel(X, Y) != Background)
+                Ink |= QRect(X, Y, 1, 1);
+    return Ink;
+}
+
+// A picture of each label as the window draws it holds all the ink of its caption drawn freely
+// in its font.
+TEST_F(ScalingTest, EveryLabelDrawsItsCaptionWhole) {
+    for (const TControl* Control :
+         {static_cast<const TControl*>(Form->Label1), static_cast<const TControl*>(Form->Label2)}) {
+        auto* Label = static_cast<QLabel*>(W(Control));
+        SCOPED_TRACE(Label->text().toStdString());
+        const QRect Drawn = InkIn(Label->grab().toImage());
+        const QSize Free = InkSize(Label->font(), Label->text(), Factor);
+        EXPECT_NEAR(Drawn.width(), Free.width(), 1);
+        EXPECT_NEAR(Drawn.height(), Free.height(), 1);
+        EXPECT_LT(Drawn.right(), qRound(Label->width() * Factor) - 1);
+    }
+}
+
+// The blank columns between the check box's caption and its box (on the right of the
+// caption), in a picture of it.
+int CaptionSpacing(const QImage& Image) {
+    const QRgb Background = Image.pixel(0, 0);
+    std::vector<bool> Inked;
+    for (int X = 0; X < Image.width(); ++X) {
+        bool Ink = false;
+        for (int Y = 0; Y < Image.height() && !Ink; ++Y)
+            Ink = Image.pixel(X, Y) != Background;
+        Inked.push_back(Ink);
+    }
+    int X = int(Inked.size()) - 1;
+    while (X >= 0 && !Inked[std::size_t(X)])
+        --X;
+    while (X >= 0 && Inked[std::size_t(X)])
+        --X;
+    int Spacing = 0;
+    for (; X >= 0 && !Inked[std::size_t(X)]; --X)
+        ++Spacing;
+    return X >= 0 ? Spacing : -1;
+}
+
+// The check box's caption keeps the spacing to its box that it has drawn at scale 1, grown
+// with the scale.
+TEST_F(ScalingTest, TheCheckBoxKeepsItsCaptionsSpacing) {
+    QWidget* Box = W(Form->cbxAllwaysTop);
+    QImage AtOne(Box->size(), QImage::Format_RGB32);
+    AtOne.setDevicePixelRatio(1.0);
+    Box->render(&AtOne);
+    const int Spacing = CaptionSpacing(AtOne);
+    ASSERT_GT(Spacing, 0);
+    EXPECT_GE(CaptionSpacing(Box->grab().toImage()), std::floor(Spacing * Factor) - 1);
+}
+
 TEST_F(ScalingTest, LargestPresetFitsTheSpinEdit) {
     auto* Spin = static_cast<QAbstractSpinBox*>(W(Form->edtAmount));
     QStyleOptionSpinBox Option;

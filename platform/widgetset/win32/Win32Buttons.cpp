@@ -1,5 +1,7 @@
 #include "Win32Buttons.h"
 
+#include "Win32OwnerDraw.h"
+
 #include <windowsx.h>
 
 TWin32SpeedButton::TWin32SpeedButton(TWSControlEvents& Events)
@@ -34,7 +36,7 @@ void TWin32SpeedButton::Paint(HDC Dc) {
     RECT Text = Client;
     if (Pressed)
         OffsetRect(&Text, 1, 1);
-    DrawCaption(Dc, Text, FDrawFont);
+    DrawCaption(Dc, FWindow, Text, FDrawFont, FCaption);
 }
 
 bool TWin32SpeedButton::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -73,11 +75,11 @@ bool TWin32SpeedButton::HandleMessage(HWND Window, UINT Message, WPARAM WParam, 
     case WM_LBUTTONDBLCLK:
         FDown = FInside = true;
         Redraw();
-        TrackClick(Window, Message, LParam);
+        FClick.Track(Window, Message, LParam);
         return true;
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED: {
-        const bool Clicked = TrackClick(Window, Message, LParam);
+        const bool Clicked = FClick.Track(Window, Message, LParam);
         FDown = false;
         Redraw();
         if (Clicked)

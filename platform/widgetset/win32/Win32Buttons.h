@@ -3,6 +3,7 @@
 // Inside the Win32 widget set only: speed buttons.
 
 #include "Win32Handle.h"
+#include "Win32OwnerDraw.h"
 
 // A button of our own drawing that never takes the focus: clicking it leaves the focus
 // where it was, and Tab passes it by. Flat, it shows its edge only while the mouse is over it.
@@ -25,4 +26,5 @@ private:
     bool FDown = false;   // the left button went down on it and is held
     bool FInside = false; // and the mouse is over it still
     HFONT FDrawFont = nullptr;
+    TWin32Click FClick;
 };

@@ -6,13 +6,42 @@
 
 namespace {
 
+// A text this large has its copy made in a block of address space of its own, which the
+// system's heap keeps for no other use; a smaller one's copy comes from the heap.
+constexpr std::size_t LargeText = std::size_t(1) << 20;
+// Beyond the text, what the heap adds to a block of its own.
+constexpr std::size_t BlockOverhead = std::size_t(1) << 16;
+
 // What this program has on the clipboard and not yet rendered, and the window that owns it.
+// Room is address space kept free for the copy of a large text, so that the copy can be had
+// whenever a reader asks: in a 32-bit program the text alone may take most of it. Rendered is
+// the length of a large text already copied onto the clipboard, whose copy the system may keep
+// in this process.
 struct TOffer {
     String Text;
+    void* Room = nullptr;
+    std::size_t Rendered = 0;
     HWND Owner = nullptr;
     HWND OwnWindow = nullptr;
 };
 TOffer Offer;
+
+void* ReserveRoom(std::size_t Bytes) {
+    return VirtualAlloc(nullptr, Bytes + BlockOverhead, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+void ReleaseRoom(void*& Room) {
+    if (Room)
+        VirtualFree(Room, 0, MEM_RELEASE);
+    Room = nullptr;
+}
+
+// The clipboard no longer holds the program's text: it and the room for its copy go.
+void LetGoOfText() {
+    Offer.Text = String();
+    ReleaseRoom(Offer.Room);
+    Offer.Rendered = 0;
+}
 
 [[noreturn]] void RaiseError(DWORD Error, const char* What) {
     throw std::system_error(int(Error), std::system_category(), What);
@@ -72,6 +101,8 @@ bool FitsTheClipboard(std::size_t Bytes) {
 // is put, and the reader finds no text.
 void RenderText() {
     const std::size_t Length = Offer.Text.Length();
+    // The room kept for the copy is where it goes.
+    ReleaseRoom(Offer.Room);
     HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE, Length + 1);
     if (!Block)
         return;
@@ -83,9 +114,10 @@ void RenderText() {
     std::memcpy(Chars, Offer.Text.Data(), Length);
     Chars[Length] = '\0';
     GlobalUnlock(Block);
-    if (SetClipboardData(CF_TEXT, Block))
+    if (SetClipboardData(CF_TEXT, Block)) {
         Offer.Text = String();
-    else
+        Offer.Rendered = Length >= LargeText ? Length : 0;
+    } else
         GlobalFree(Block);
 }
 
@@ -112,30 +144,60 @@ void OfferClipboardText(const String& Text, HWND Owner) {
     // Refused before the clipboard is opened, which leaves it as it was.
     if (!FitsTheClipboard(Text.Length() + 1))
         throw std::runtime_error("The text is too large for the clipboard");
+    // So is a large text without room for its copy beside it, once the program's own previous
+    // text has gone.
+    void* Room = nullptr;
+    if (Text.Length() >= LargeText) {
+        Room = ReserveRoom(Text.Length() + 1);
+        if (!Room && LetGoOfLargeClipboardText())
+            Room = ReserveRoom(Text.Length() + 1);
+        if (!Room)
+            throw std::runtime_error("The text is too large for the clipboard");
+    }
     HWND Window = Owner ? Owner : OwnWindow();
-    if (!OpenClipboardFor(Window))
-        RaiseError(GetLastError(), "Cannot open clipboard");
+    if (!OpenClipboardFor(Window)) {
+        const DWORD Error = GetLastError();
+        ReleaseRoom(Room);
+        RaiseError(Error, "Cannot open clipboard");
+    }
     // Emptying sends WM_DESTROYCLIPBOARD to the previous owner, this program's too, which
     // lets go of what it held. That text's memory goes back to the system only once the new
     // one is offered (at the end of this function): giving back a large text's pages takes a
     // while, and other programs hear of the new owner at CloseClipboard.
     const String Previous = Offer.Text;
-    if (!EmptyClipboard())
+    if (!EmptyClipboard()) {
+        ReleaseRoom(Room);
         CloseAndRaiseError("Cannot empty the clipboard");
+    }
     Offer.Owner = Window;
     Offer.Text = Text;
+    Offer.Room = Room;
     // Offering a format without its data answers NULL either way; only the error tells.
     SetLastError(ERROR_SUCCESS);
     if (!SetClipboardData(CF_TEXT, nullptr) && GetLastError() != ERROR_SUCCESS) {
-        Offer.Text = String();
+        LetGoOfText();
         CloseAndRaiseError("Cannot put text on the clipboard");
     }
     CloseClipboard();
 }
 
+bool LetGoOfLargeClipboardText() {
+    if (Offer.Text.Length() < LargeText && Offer.Rendered == 0)
+        return false;
+    // Emptying it tells the owner, which lets go of the text (WM_DESTROYCLIPBOARD), and frees the
+    // system's copy. Held open by another program, the clipboard keeps offering it.
+    if (GetClipboardOwner() != Offer.Owner || !OpenClipboardFor(Offer.Owner))
+        return false;
+    const bool Emptied = EmptyClipboard();
+    CloseClipboard();
+    if (Emptied)
+        LetGoOfText();
+    return Emptied;
+}
+
 void KeepClipboardAfterExit() {
     RenderAllFormats();
-    Offer.Text = String();
+    LetGoOfText();
     if (Offer.OwnWindow) {
         DestroyWindow(Offer.OwnWindow);
         if (Offer.Owner == Offer.OwnWindow)
@@ -157,7 +219,7 @@ bool HandleClipboardMessage(HWND Window, UINT Message, WPARAM WParam) {
         RenderAllFormats();
         return true;
     case WM_DESTROYCLIPBOARD:
-        Offer.Text = String();
+        LetGoOfText();
         return true;
     default:
         return false;

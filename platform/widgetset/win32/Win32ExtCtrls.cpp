@@ -1,7 +1,6 @@
 #include "Win32ExtCtrls.h"
 
 #include "Win32String.h"
-#include "Win32WidgetSet.h"
 
 TWin32Panel::TWin32Panel(TWSControlEvents& Events)
     : TWin32Handle(Events, OwnClass(L"LoremFillerPanel", CS_HREDRAW | CS_VREDRAW),
@@ -19,7 +18,7 @@ void TWin32Panel::Paint(HDC Dc) {
     if (FBevel != bvNone)
         DrawEdge(Dc, &Client, FBevel == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
     if (!FCaption.IsEmpty())
-        DrawCaption(Dc, Client, EffectiveFont());
+        DrawCaption(Dc, FWindow, Client, EffectiveFont(), FCaption);
 }
 
 bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
@@ -39,7 +38,7 @@ bool TWin32Panel::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM
         Paint(reinterpret_cast<HDC>(WParam));
         return true;
     default:
-        return TakeClicks(Window, Message, LParam) ||
+        return FClick.Take(Window, Message, LParam, FEvents) ||
                TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
     }
 }

@@ -3,6 +3,7 @@
 // Inside the Win32 widget set only: panels and radio groups.
 
 #include "Win32Handle.h"
+#include "Win32OwnerDraw.h"
 
 #include <vector>
 
@@ -21,6 +22,7 @@ private:
     void Paint(HDC Dc);
 
     TBevelCut FBevel = bvNone;
+    TWin32Click FClick;
 };
 
 // A group box with a radio button in each item's cell. The buttons are the group box's own

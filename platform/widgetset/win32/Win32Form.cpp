@@ -1,7 +1,7 @@
 #include "Win32Form.h"
 
+#include "Win32Display.h"
 #include "Win32Resources.h"
-#include "Win32WidgetSet.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void TWin32Form::SetBounds(const TRect& Bounds) {
 }
 
 void TWin32Form::ApplySize(bool Centred) {
-    const TWin32WidgetSet& Set = Win32WidgetSet();
+    const TWin32Display& Set = Win32Display();
     const int Width = Set.Scale(FClientWidth), Height = Set.Scale(FClientHeight);
     RECT Frame{0, 0, Width, Height};
     AdjustWindowRectExForDpi(&Frame, DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)), FALSE,
@@ -118,7 +118,7 @@ void TWin32Form::Show(bool Centred) {
     // The controls on it are made now, in their places and as visible as they are to be: none
     // is moved or shown one by one after it is made. Until it is first shown, the window takes its
     // size, frame and stacking in one go here.
-    RealizeIn(this);
+    RealizeChildren();
     if (!FPlaced)
         ApplySize(Centred);
     else if (Centred)
@@ -177,10 +177,8 @@ bool TWin32Form::PreTranslate(const MSG& Message) {
 }
 
 void TWin32Form::DpiChanged(int Dpi, const RECT& Suggested) {
-    Win32WidgetSet().SetDpi(Dpi);
-    for (TWin32Control* Control : All())
-        if (IsChild(FWindow, Control->Window()))
-            Control->Rescale();
+    Win32Display().SetDpi(Dpi);
+    RescaleChildren();
     ApplySize();
     SetWindowPos(FWindow, nullptr, Suggested.left, Suggested.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

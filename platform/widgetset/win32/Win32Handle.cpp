@@ -1,8 +1,7 @@
 #include "Win32Handle.h"
 
+#include "Win32Display.h"
 #include "Win32String.h"
-#include "Win32Subclass.h"
-#include "Win32WidgetSet.h"
 
 #include <commctrl.h>
 
@@ -10,10 +9,6 @@
 #include <system_error>
 
 namespace {
-
-std::vector<TWin32Control*>& Controls() {
-    return Win32WidgetSet().Controls();
-}
 
 // When a control is placed: each placing is later than the ones before.
 unsigned NextPlaceOrder() {
@@ -47,21 +42,11 @@ HWND NotifyingWindow(UINT Message, LPARAM LParam) {
 
 } // namespace
 
-void ReportError() {
-    try {
-        if (TWSApplicationEvents* Events = Win32WidgetSet().Events())
-            Events->HandleException(std::current_exception());
-    } catch (...) {
-        // Not even the report could be made; the program carries on.
-    }
-}
-
 TWin32Control::TWin32Control(TWSControlEvents& Events, HWND Window)
     : FEvents(Events)
     , FWindow(Window)
     , FMade(true) {
     SubclassWindow(FWindow, this, true);
-    Controls().push_back(this);
 }
 
 TWin32Control::TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWORD Style,
@@ -70,14 +55,12 @@ TWin32Control::TWin32Control(TWSControlEvents& Events, const wchar_t* Class, DWO
     , FWindow(nullptr)
     , FClass(Class)
     , FStyle(Style)
-    , FExStyle(ExStyle) {
-    Controls().push_back(this);
-}
+    , FExStyle(ExStyle) {}
 
 HWND TWin32Control::Realize() {
     if (FMade)
         return FWindow;
-    HWND Parent = FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow();
+    HWND Parent = FParent ? FParent->Realize() : Win32Display().ParkingWindow();
     const DWORD Style = FStyle | WS_CHILD | WS_CLIPSIBLINGS | (FVisible ? WS_VISIBLE : 0) |
                         (FEnabled ? 0 : WS_DISABLED);
     FWindow = MakeOuterWindow(Parent, Style, FExStyle, ToPixels(FBounds));
@@ -94,9 +77,8 @@ HWND TWin32Control::Realize() {
 void TWin32Control::TakeStackingPlace() {
     // The system puts a new child window below its siblings.
     const TWin32Control* Above = nullptr;
-    for (const TWin32Control* Sibling : Controls())
-        if (Sibling != this && Sibling->FParent == FParent && Sibling->FWindow &&
-            Sibling->FPlaceOrder > FPlaceOrder &&
+    for (const TWin32Control* Sibling : FParent->FChildren)
+        if (Sibling != this && Sibling->FWindow && Sibling->FPlaceOrder > FPlaceOrder &&
             (!Above || Sibling->FPlaceOrder < Above->FPlaceOrder))
             Above = Sibling;
     if (Above ? GetWindow(Above->FWindow, GW_HWNDNEXT) == FWindow
@@ -106,30 +88,31 @@ void TWin32Control::TakeStackingPlace() {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-const TWin32Control* TWin32Control::Top() const {
-    const TWin32Control* Control = this;
+TWin32Control* TWin32Control::Top() {
+    TWin32Control* Control = this;
     while (Control->FParent)
         Control = Control->FParent;
     return Control;
 }
 
-bool TWin32Control::Under(const TWin32Control* Top) const {
-    for (const TWin32Control* Control = this; Control; Control = Control->FParent)
-        if (Control == Top)
-            return true;
-    return false;
+void TWin32Control::CollectUnmade(std::vector<TWin32Control*>& Unmade) {
+    for (TWin32Control* Child : FChildren) {
+        if (!Child->FMade)
+            Unmade.push_back(Child);
+        Child->CollectUnmade(Unmade);
+    }
 }
 
-bool TWin32Control::OnScreen() const {
+bool TWin32Control::OnScreen() {
     const TWin32Control* Control = Top();
     return Control->FWindow && IsWindowVisible(Control->FWindow);
 }
 
-void TWin32Control::RealizeIn(const TWin32Control* Top) {
+void TWin32Control::RealizeChildren() {
     std::vector<TWin32Control*> Pending;
-    for (TWin32Control* Control : Controls())
-        if (!Control->FMade && Control->Under(Top))
-            Pending.push_back(Control);
+    if (!FMade)
+        Pending.push_back(this);
+    CollectUnmade(Pending);
     // The last placed first: each window then goes right where the system puts it, below
     // its siblings made before it.
     std::sort(Pending.begin(), Pending.end(), [](const TWin32Control* A, const TWin32Control* B) {
@@ -140,16 +123,22 @@ void TWin32Control::RealizeIn(const TWin32Control* Top) {
 }
 
 TWin32Control::~TWin32Control() {
-    std::erase(Controls(), this);
-    for (TWin32Control* Child : Controls())
-        if (Child->FParent == this)
-            Child->FParent = nullptr;
+    LeaveParent();
+    for (TWin32Control* Child : FChildren)
+        Child->FParent = nullptr;
     if (FWindow)
         DestroyWindow(FWindow);
 }
 
+void TWin32Control::LeaveParent() {
+    if (FParent)
+        std::erase(FParent->FChildren, this);
+    FParent = nullptr;
+}
+
 TWin32Control* TWin32Control::FromWindow(HWND Window) {
-    return OuterWindowControl(Window);
+    // Only the controls subclass outer windows.
+    return static_cast<TWin32Control*>(OuterWindowTarget(Window));
 }
 
 TWin32Control* TWin32Control::Owning(HWND Window) {
@@ -157,10 +146,6 @@ TWin32Control* TWin32Control::Owning(HWND Window) {
         if (TWin32Control* Control = FromWindow(Window))
             return Control;
     return nullptr;
-}
-
-const std::vector<TWin32Control*>& TWin32Control::All() {
-    return Controls();
 }
 
 HWND MadeWindow(HWND Window) {
@@ -215,7 +200,7 @@ bool TWin32Control::Receive(HWND Window, UINT Message, WPARAM WParam, LPARAM LPa
 
 bool TWin32Control::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                   LRESULT& Result) {
-    if (Message == WM_SETCURSOR && Win32WidgetSet().Busy()) {
+    if (Message == WM_SETCURSOR && Win32Display().Busy()) {
         ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         Result = TRUE;
         return true;
@@ -248,8 +233,8 @@ void TWin32Control::Focus() {
 
 HFONT TWin32Control::EffectiveFont() const {
     if (FFont)
-        return Win32WidgetSet().Font(*FFont);
-    return FParent ? FParent->EffectiveFont() : Win32WidgetSet().DefaultFont();
+        return Win32Display().Font(*FFont);
+    return FParent ? FParent->EffectiveFont() : Win32Display().DefaultFont();
 }
 
 TColor TWin32Control::EffectiveColor() const {
@@ -259,7 +244,10 @@ TColor TWin32Control::EffectiveColor() const {
 }
 
 void TWin32Control::PlaceIn(TWSControl* Parent) {
+    LeaveParent();
     FParent = dynamic_cast<TWin32Control*>(Parent);
+    if (FParent)
+        FParent->FChildren.push_back(this);
     FPlaceOrder = NextPlaceOrder();
     if (!FMade) {
         // Made in its place, above the controls placed before it; on a window not yet shown,
@@ -270,12 +258,12 @@ void TWin32Control::PlaceIn(TWSControl* Parent) {
     }
     if (!FWindow)
         return;
-    ::SetParent(FWindow, FParent ? FParent->Realize() : Win32WidgetSet().ParkingWindow());
+    ::SetParent(FWindow, FParent ? FParent->Realize() : Win32Display().ParkingWindow());
     // A control placed later lies above the ones before it.
     SetWindowPos(FWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RefreshFont();
     if (OnScreen())
-        RealizeIn(Top());
+        Top()->RealizeChildren();
 }
 
 HWND TWin32Control::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
@@ -291,7 +279,7 @@ void TWin32Control::StyleToMake(DWORD Style, bool On, bool Extended) {
 }
 
 RECT TWin32Control::ToPixels(const TRect& Bounds) {
-    const TWin32WidgetSet& Set = Win32WidgetSet();
+    const TWin32Display& Set = Win32Display();
     const int Left = Set.Scale(Bounds.Left), Top = Set.Scale(Bounds.Top);
     return {Left, Top, Left + Set.Scale(Bounds.Width), Top + Set.Scale(Bounds.Height)};
 }
@@ -315,6 +303,13 @@ void TWin32Control::Rescale() {
     if (FWindow)
         ApplyBounds(ToPixels(FBounds));
     RefreshFont();
+}
+
+void TWin32Control::RescaleChildren() {
+    for (TWin32Control* Child : FChildren) {
+        Child->Rescale();
+        Child->RescaleChildren();
+    }
 }
 
 void TWin32Control::Show(bool Value) {
@@ -360,8 +355,8 @@ void TWin32Control::UseFont(const TFont& Value) {
 void TWin32Control::RefreshFont() {
     if (FWindow)
         ApplyFont(EffectiveFont());
-    for (TWin32Control* Child : Controls())
-        if (Child->FParent == this && !Child->FFont)
+    for (TWin32Control* Child : FChildren)
+        if (!Child->FFont)
             Child->RefreshFont();
 }
 
@@ -399,52 +394,4 @@ LRESULT TWin32Control::EraseFace(HDC Dc) const {
     FillRect(Dc, &Client,
              GetSysColorBrush(EffectiveColor() == clWindow ? COLOR_WINDOW : COLOR_BTNFACE));
     return 1;
-}
-
-void TWin32Control::DrawCaption(HDC Dc, RECT Area, HFONT Font) const {
-    const std::wstring Text = ToWide(FCaption.View());
-    HGDIOBJ Old = SelectObject(Dc, Font);
-    SetBkMode(Dc, TRANSPARENT);
-    SetTextColor(Dc, GetSysColor(IsWindowEnabled(FWindow) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    DrawTextW(Dc, Text.c_str(), int(Text.size()), &Area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(Dc, Old);
-}
-
-bool TWin32Control::TrackClick(HWND Window, UINT Message, LPARAM LParam) {
-    switch (Message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        FPressed = true;
-        SetCapture(Window);
-        return false;
-    case WM_LBUTTONUP: {
-        const bool Pressed = FPressed;
-        FPressed = false;
-        if (GetCapture() == Window)
-            ReleaseCapture();
-        RECT Client;
-        GetClientRect(Window, &Client);
-        const POINT At{short(LOWORD(LParam)), short(HIWORD(LParam))};
-        return Pressed && PtInRect(&Client, At);
-    }
-    case WM_CAPTURECHANGED:
-        FPressed = false;
-        return false;
-    default:
-        return false;
-    }
-}
-
-bool TWin32Control::TakeClicks(HWND Window, UINT Message, LPARAM LParam) {
-    switch (Message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (TrackClick(Window, Message, LParam))
-            FEvents.Clicked();
-        return true;
-    default:
-        return false;
-    }
 }

@@ -3,6 +3,7 @@
 // Inside the Win32 widget set only: what every handle of it does with its window.
 
 #include "WidgetSet.h"
+#include "Win32Subclass.h"
 
 #include <windows.h>
 
@@ -19,9 +20,9 @@
 // change to a window already made costs a round to the server. Every window of it is subclassed, so
 // that its messages reach HandleMessage (and then the window's own procedure, CallPrevious); the
 // handle is found again from its outer window.
-class TWin32Control {
+class TWin32Control : public TWin32MessageTarget {
 public:
-    virtual ~TWin32Control();
+    ~TWin32Control() override;
     TWin32Control(const TWin32Control&) = delete;
     TWin32Control& operator=(const TWin32Control&) = delete;
 
@@ -33,8 +34,6 @@ public:
     static TWin32Control* FromWindow(HWND Window);
     // The control that Window belongs to: its own, or the nearest one above it.
     static TWin32Control* Owning(HWND Window);
-    // Every control, in the order they were made.
-    static const std::vector<TWin32Control*>& All();
 
     // Gives the control the keyboard focus: its outer window, or the part of it that takes it.
     virtual void Focus();
@@ -49,11 +48,11 @@ public:
     // The colour of its face: its own, else its parent's, else the window colour.
     TColor EffectiveColor() const;
 
-    // Lays the control out again for the current pixels per inch.
+    // Lays the control and the controls in it out again for the current pixels per inch.
     void Rescale();
 
 protected:
-    // Takes Window (a window of its own making), subclasses it and counts it among the controls.
+    // Takes Window (a window of its own making) and subclasses it.
     TWin32Control(TWSControlEvents& Events, HWND Window);
     // A control whose outer window, a child window of Class, is made when it is first needed
     // (Realize): when it is first seen on the screen at the latest.
@@ -90,11 +89,13 @@ protected:
     void UseFont(const TFont& Value);
     void UseColor(TColor Value);
 
-    // Makes the windows of the controls in Top (a top-level control) that are not made yet,
-    // each in its place among its siblings.
-    static void RealizeIn(const TWin32Control* Top);
+    // Makes the windows of the controls in this one (a top-level control) that are not made
+    // yet, each in its place among its siblings.
+    void RealizeChildren();
+    // Rescale for each control in this one.
+    void RescaleChildren();
     // The control at the top of the chain of parents (the form it is on, if any).
-    const TWin32Control* Top() const;
+    TWin32Control* Top();
 
     // The layout's bounds in pixels at the current pixels per inch.
     static RECT ToPixels(const TRect& Bounds);
@@ -112,15 +113,6 @@ protected:
     // Fills the outer window's client area with the control's face, as WM_ERASEBKGND
     // asks; returns the answer to it.
     LRESULT EraseFace(HDC Dc) const;
-    // Draws the caption in one line in the middle of Area, greyed while the control is
-    // disabled.
-    void DrawCaption(HDC Dc, RECT Area, HFONT Font) const;
-    // A press and release of the left button inside Window, from its mouse messages;
-    // true when Message completes one.
-    bool TrackClick(HWND Window, UINT Message, LPARAM LParam);
-    // For a control that takes the clicks on itself: the left button's messages to Window
-    // are taken, and a click is reported. False for other messages.
-    bool TakeClicks(HWND Window, UINT Message, LPARAM LParam);
 
     TWSControlEvents& FEvents;
     HWND FWindow;
@@ -129,24 +121,27 @@ protected:
     // The procedure that Window of the control had before it was subclassed.
     static LRESULT CallPrevious(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
-public:
-    // For the subclass procedure (Win32Subclass.cpp): a message to one of the control's
-    // windows, which tells the front end where the focus moves and then goes to
-    // HandleMessage; and the end of one of its windows.
-    bool Receive(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result);
-    void WindowDestroyed(HWND Window);
-
 private:
+    // From the subclass procedure: a message to one of the control's windows, which tells the
+    // front end where the focus moves and then goes to HandleMessage; and the end of one of
+    // its windows.
+    bool Receive(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, LRESULT& Result) override;
+    void WindowDestroyed(HWND Window) override;
+
     void RefreshFont();
     // Moves a newly made outer window to its place among its siblings: under the one placed
     // right after it, or on top.
     void TakeStackingPlace();
-    // Whether the control is Top or lies in it.
-    bool Under(const TWin32Control* Top) const;
+    // The controls in this one and in them that have no window yet.
+    void CollectUnmade(std::vector<TWin32Control*>& Unmade);
+    // Leaves its parent's children.
+    void LeaveParent();
     // Whether the control's top-level window is on the screen.
-    bool OnScreen() const;
+    bool OnScreen();
 
     TWin32Control* FParent = nullptr;
+    // The controls placed in this one, in the order they were placed.
+    std::vector<TWin32Control*> FChildren;
     // What the outer window is made of, until it is made.
     const wchar_t* FClass = nullptr;
     DWORD FStyle = 0;
@@ -159,7 +154,6 @@ private:
     TRect FBounds;
     std::optional<TFont> FFont;
     TColor FColor = clDefault;
-    bool FPressed = false;
 };
 
 // A handle of the interface TInterface: the TWSControl calls done the way every control of
@@ -188,7 +182,3 @@ const wchar_t* OwnClass(const wchar_t* Name, UINT Style = 0);
 
 // Window, or the error of the window that could not be made (std::system_error).
 HWND MadeWindow(HWND Window);
-
-// Window procedures let no exception out: one that reaches the widget set's own code is
-// the application's to show.
-void ReportError();

@@ -1,7 +1,7 @@
 #include "Win32Spin.h"
 
+#include "Win32Display.h"
 #include "Win32String.h"
-#include "Win32WidgetSet.h"
 
 #include <commctrl.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 // The field and the arrows side by side in a spin edit of Width and Height.
 std::pair<RECT, RECT> SpinParts(int Width, int Height) {
-    const int Arrows = GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(Win32WidgetSet().Dpi()));
+    const int Arrows = GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(Win32Display().Dpi()));
     return {{0, 0, Width - Arrows, Height}, {Width - Arrows, 0, Width, Height}};
 }
 

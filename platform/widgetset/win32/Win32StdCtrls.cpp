@@ -1,17 +1,40 @@
 #include "Win32StdCtrls.h"
 
-#include "Win32WidgetSet.h"
+#include "Win32Display.h"
+#include "Win32String.h"
 
+#include <algorithm>
 #include <string>
+
+template <class TInterface> SIZE TWin32CaptionSized<TInterface>::CaptionExtent(HFONT Font) const {
+    const std::wstring Text = ToWide(this->FCaption.View());
+    HDC Dc = GetDC(this->FWindow);
+    HGDIOBJ Old = SelectObject(Dc, Font);
+    RECT Extent{0, 0, 0, 0};
+    DrawTextW(Dc, Text.c_str(), int(Text.size()), &Extent, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(Dc, Old);
+    ReleaseDC(this->FWindow, Dc);
+    return {Extent.right, Extent.bottom};
+}
+
+template <class TInterface> void TWin32CaptionSized<TInterface>::Fit() {
+    const SIZE Room = Needed(CaptionExtent(HFONT(SendMessageW(this->FWindow, WM_GETFONT, 0, 0))));
+    SetWindowPos(this->FWindow, nullptr, FPlace.left, FPlace.top,
+                 std::max(FPlace.right - FPlace.left, Room.cx),
+                 std::max(FPlace.bottom - FPlace.top, Room.cy), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+template class TWin32CaptionSized<TWSControl>;
+template class TWin32CaptionSized<TWSCheckBox>;
 
 // One line, as a label of the layout's size is: a longer text is cut at the edge rather than
 // wrapped out of sight.
 TWin32Label::TWin32Label(TWSControlEvents& Events)
-    : TWin32Handle(Events, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY) {}
+    : TWin32CaptionSized(Events, L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY) {}
 
 bool TWin32Label::HandleMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                 LRESULT& Result) {
-    return TakeClicks(Window, Message, LParam) ||
+    return FClick.Take(Window, Message, LParam, FEvents) ||
            TWin32Control::HandleMessage(Window, Message, WParam, LParam, Result);
 }
 
@@ -27,13 +50,30 @@ bool TWin32Button::Notified(UINT Message, WPARAM WParam, LPARAM LParam, LRESULT&
 }
 
 TWin32CheckBox::TWin32CheckBox(TWSControlEvents& Events)
-    : TWin32Handle(Events, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP) {}
+    : TWin32CaptionSized(Events, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP) {}
 
 HWND TWin32CheckBox::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) {
-    HWND Window = TWin32Control::MakeOuterWindow(Parent, Style, ExStyle, Pixels);
+    FLayoutWidth = MulDiv(Pixels.right - Pixels.left, 96, Win32Display().Dpi());
+    HWND Window = TWin32CaptionSized::MakeOuterWindow(Parent, Style, ExStyle, Pixels);
     if (FChecked)
         SendMessageW(Window, BM_SETCHECK, BST_CHECKED, 0);
     return Window;
+}
+
+SIZE TWin32CheckBox::Needed(SIZE Extent) const {
+    // The spacing at 96 pixels per inch: the layout's width less the caption's extent in the
+    // same font at 96 and the box there.
+    const int Dpi = Win32Display().Dpi();
+    LOGFONTW Font{};
+    GetObjectW(HGDIOBJ(SendMessageW(FWindow, WM_GETFONT, 0, 0)), sizeof Font, &Font);
+    Font.lfHeight = MulDiv(Font.lfHeight, 96, Dpi);
+    HFONT AtLayout = CreateFontIndirectW(&Font);
+    const int Spacing =
+        FLayoutWidth - CaptionExtent(AtLayout).cx - GetSystemMetricsForDpi(SM_CXMENUCHECK, 96);
+    DeleteObject(AtLayout);
+    return {Extent.cx + MulDiv(std::max(Spacing, 0), Dpi, 96) +
+                GetSystemMetricsForDpi(SM_CXMENUCHECK, UINT(Dpi)),
+            Extent.cy};
 }
 
 void TWin32CheckBox::SetChecked(bool Value) {

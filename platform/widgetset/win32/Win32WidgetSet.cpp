@@ -3,19 +3,17 @@
 
 #include "Win32Buttons.h"
 #include "Win32Clipboard.h"
+#include "Win32Display.h"
 #include "Win32ExtCtrls.h"
 #include "Win32Form.h"
 #include "Win32Spin.h"
 #include "Win32StdCtrls.h"
-#include "Win32String.h"
 
 #include <commctrl.h>
 
-TWidgetSet& WidgetSet() {
-    return Win32WidgetSet();
-}
+#include <new>
 
-TWin32WidgetSet& Win32WidgetSet() {
+TWidgetSet& WidgetSet() {
     static TWin32WidgetSet Set;
     return Set;
 }
@@ -98,24 +96,24 @@ std::unique_ptr<TWSMemo> TWin32WidgetSet::CreateMemo(TWSMemoEvents& Events) {
 
 void TWin32WidgetSet::Initialize(int&, char**, TWSApplicationEvents& Events) {
     // The program takes no command-line options; the display is always there.
-    FEvents = &Events;
+    TWin32Display& Display = Win32Display();
+    Display.SetEvents(&Events);
     const INITCOMMONCONTROLSEX Classes{sizeof Classes, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&Classes);
     // The manifest makes the program aware of each monitor's pixels per inch; the windows
     // start at the system's.
-    FDpi = int(GetDpiForSystem());
+    Display.SetDpi(int(GetDpiForSystem()));
+    // Where memory for a new text runs out, the program's own previous text, still offered on
+    // the clipboard, goes first, and the memory is asked for once more.
+    std::set_new_handler([] {
+        if (!LetGoOfLargeClipboardText())
+            throw std::bad_alloc();
+    });
 }
 
 void TWin32WidgetSet::Finalize() {
-    if (FParking)
-        DestroyWindow(FParking);
-    FParking = nullptr;
-    for (auto& [Key, Font] : FFonts)
-        DeleteObject(Font);
-    FFonts.clear();
-    for (auto& [Dpi, Font] : FDefaultFonts)
-        DeleteObject(Font);
-    FDefaultFonts.clear();
+    std::set_new_handler(nullptr);
+    Win32Display().Release();
 }
 
 void TWin32WidgetSet::SetTitle(const String&) {
@@ -141,9 +139,9 @@ void TWin32WidgetSet::ShowErrorBox(const String& Caption, const String& Text, TW
 
 void TWin32WidgetSet::SetCursor(TCursor Cursor) {
     const bool Busy = Cursor == crHourGlass;
-    if (Busy == FBusy)
+    if (Busy == Win32Display().Busy())
         return;
-    FBusy = Busy;
+    Win32Display().SetBusy(Busy);
     if (Busy) {
         // Shown at once: the handler that asked keeps the message loop busy.
         FCursorBefore = ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -166,7 +164,9 @@ void TWin32WidgetSet::SetClipboardText(const String& Text) {
 
 int TWin32WidgetSet::TextHeight(const TFont& Value) {
     HDC Dc = GetDC(nullptr);
-    HGDIOBJ Old = SelectObject(Dc, Value.Name.IsEmpty() ? DefaultFont() : Font(Value));
+    TWin32Display& Display = Win32Display();
+    HGDIOBJ Old =
+        SelectObject(Dc, Value.Name.IsEmpty() ? Display.DefaultFont() : Display.Font(Value));
     TEXTMETRICW Metrics{};
     GetTextMetricsW(Dc, &Metrics);
     SelectObject(Dc, Old);
@@ -178,48 +178,4 @@ std::u32string TWin32WidgetSet::DecimalSeparator() {
     wchar_t Separator[8] = {};
     GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, Separator, 8);
     return std::u32string(Separator, Separator + wcslen(Separator));
-}
-
-HFONT TWin32WidgetSet::Font(const TFont& Value) {
-    if (Value.Name.IsEmpty() && Value.Height == 0 && !Value.Bold)
-        return DefaultFont();
-    const std::wstring Name = ToWide(Value.Name.View());
-    // A negative height is the characters' own height, a positive one the cell's, as
-    // CreateFont takes them.
-    const int Height = Scale(Value.Height);
-    auto [Entry, New] = FFonts.try_emplace({Name, Height, Value.Bold}, nullptr);
-    if (New) {
-        NONCLIENTMETRICSW Metrics{};
-        Metrics.cbSize = sizeof Metrics;
-        SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0,
-                                   UINT(FDpi));
-        LOGFONTW Font = Metrics.lfMessageFont;
-        if (!Name.empty())
-            lstrcpynW(Font.lfFaceName, Name.c_str(), LF_FACESIZE);
-        if (Height != 0)
-            Font.lfHeight = Height;
-        Font.lfWeight = Value.Bold ? FW_BOLD : FW_NORMAL;
-        Entry->second = CreateFontIndirectW(&Font);
-    }
-    return Entry->second;
-}
-
-HFONT TWin32WidgetSet::DefaultFont() {
-    HFONT& Font = FDefaultFonts[FDpi];
-    if (!Font) {
-        NONCLIENTMETRICSW Metrics{};
-        Metrics.cbSize = sizeof Metrics;
-        SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0,
-                                   UINT(FDpi));
-        Font = CreateFontIndirectW(&Metrics.lfMessageFont);
-    }
-    return Font;
-}
-
-HWND TWin32WidgetSet::ParkingWindow() {
-    // A message-only window: a top-level window of its own would cost Wine an X window.
-    if (!FParking)
-        FParking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-    return FParking;
 }

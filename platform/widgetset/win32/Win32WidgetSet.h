@@ -8,13 +8,7 @@
 
 #include <windows.h>
 
-#include <map>
 #include <memory>
-#include <string>
-#include <tuple>
-#include <vector>
-
-class TWin32Control;
 
 class TWin32WidgetSet final : public TWidgetSet {
 public:
@@ -42,33 +36,6 @@ public:
     int TextHeight(const TFont& Font) override;
     std::u32string DecimalSeparator() override;
 
-    // For the handles: the application, which hears of the widget set's own errors.
-    TWSApplicationEvents* Events() const { return FEvents; }
-    // Whether the hourglass is up; the windows show it while the pointer is over them.
-    bool Busy() const { return FBusy; }
-    // The font for a layout font at the current pixels per inch, kept to the end.
-    HFONT Font(const TFont& Value);
-    // The desktop's font, for controls that are given none.
-    HFONT DefaultFont();
-    // Pixels per inch now; the layout's coordinates are for 96.
-    int Dpi() const { return FDpi; }
-    void SetDpi(int Value) { FDpi = Value; }
-    int Scale(int Pixels) const { return MulDiv(Pixels, FDpi, 96); }
-    // The hidden window that holds controls without a parent.
-    HWND ParkingWindow();
-    // Every control there is, in the order they were made (TWin32Control keeps the list).
-    std::vector<TWin32Control*>& Controls() { return FControls; }
-
 private:
-    TWSApplicationEvents* FEvents = nullptr;
-    bool FBusy = false;
     HCURSOR FCursorBefore = nullptr;
-    int FDpi = 96;
-    HWND FParking = nullptr;
-    // Every font made, by face, height in pixels and weight; the desktop's by pixels per inch.
-    std::map<std::tuple<std::wstring, int, bool>, HFONT> FFonts;
-    std::map<int, HFONT> FDefaultFonts;
-    std::vector<TWin32Control*> FControls;
 };
-
-TWin32WidgetSet& Win32WidgetSet();
