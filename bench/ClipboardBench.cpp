@@ -36,7 +36,7 @@ namespace {
 constexpr std::int32_t Amount = 100000000;
 
 TProgramOnX& Session() {
-    static TProgramOnX Program;
+    static TProgramOnX Program{LOREM_FILLER_PROGRAM};
     static const bool Started = [] {
         std::string Error = Program.Start();
         if (Error.empty())

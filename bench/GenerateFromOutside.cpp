@@ -31,7 +31,7 @@
 namespace {
 
 TProgramOnX& Program() {
-    static TProgramOnX Session;
+    static TProgramOnX Session{LOREM_FILLER_PROGRAM};
     static const bool Started = [] {
         const std::string Error = Session.Start();
         if (!Error.empty())
@@ -102,17 +102,6 @@ void BM_GenerateFromOutside(benchmark::State& State) {
     State.counters["pss_per_N"] = Memory.Pss() / double(Amount);
     State.counters["pss_above_start_MiB"] = (Memory.Pss() - Start) / (1024.0 * 1024.0);
     State.SetLabel(First ? "first" : "again");
-}
-
-// The child of this process named lorem-filler-keeper (this process adopts it).
-pid_t FindKeeper() {
-    pid_t Found = -1;
-    for (const pid_t Pid : Processes()) {
-        const auto Stat = ProcStat(Pid);
-        if (Stat && Stat->Name == "lorem-filler-ke" && Stat->Parent == getpid())
-            Found = Pid;
-    }
-    return Found;
 }
 
 void BM_KeeperAfterExit(benchmark::State& State) {

@@ -1,4 +1,4 @@
-#include "ProgramOnX.h"
+#include "ClipboardTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ int ConnectionsFrom(const std::string& LogPath, pid_t Pid) {
 // server while the program starts: the test looks for the window only once the server's audit
 // trail shows both of the program's connections, the question's and the toolkit's.
 TEST(BareXServer, TheWindowComesUpAtEveryStart) {
-    TProgramOnX Session;
+    TProgramOnX Session{LOREM_PROGRAM};
     ASSERT_TRUE(Session.StartServer({"-audit", "2"}));
     for (int Start = 1; Start <= 40; ++Start) {
         ChildProcess Program = StartOn(Session.Display(), {LOREM_PROGRAM});

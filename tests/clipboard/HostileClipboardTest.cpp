@@ -4,7 +4,7 @@
 // program's own window, many at once, and one that asks for more than its share. After each of
 // them the next reader still gets the whole text, and the program still works.
 
-#include "ProgramOnX.h"
+#include "ClipboardTest.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>

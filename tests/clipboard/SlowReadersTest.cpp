@@ -4,8 +4,8 @@
 // reader beside clients that fill every transfer with requests they never read. Each gets the
 // whole text.
 
+#include "ClipboardTest.h"
 #include "FillText.h"
-#include "ProgramOnX.h"
 #include "SameText.h"
 #include "SlowLink.h"
 #include "SourceText.h"
@@ -72,30 +72,7 @@ public:
     pid_t Owner() const { return FPid; }
 
 private:
-    // This process's child named as the keeper is.
-    static pid_t FindKeeper() {
-        DIR* Proc = opendir("/proc");
-        pid_t Found = -1;
-        while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-            const pid_t Pid = std::atoi(Entry->d_name);
-            std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-            std::string Line;
-            if (Pid <= 0 || !std::getline(Stat, Line))
-                continue;
-            const auto Close = Line.rfind(')');
-            std::istringstream Rest(Line.substr(Close + 2));
-            char State;
-            pid_t Parent = 0;
-            Rest >> State >> Parent;
-            if (Parent == getpid() && Line.find("(lorem-filler-ke") != std::string::npos)
-                Found = Pid;
-        }
-        if (Proc)
-            closedir(Proc);
-        return Found;
-    }
-
-    TProgramOnX FSession;
+    TProgramOnX FSession{LOREM_PROGRAM};
     pid_t FPid = -1, FKeeper = -1;
 };
 
