@@ -43,11 +43,13 @@ TProgramOnX& Program() {
     return Session;
 }
 
-// Types Amount into the amount box and rests the pointer on Generate.
+// Types Amount into the amount box and rests the pointer on Generate a moment, so that the timed
+// click holds the click alone and not the button's answer to the pointer's arrival.
 bool SetAmount(std::int32_t Amount) {
     const std::string& W = Program().Window();
-    // type takes every word after it as text: the move is a command of its own.
-    return Shell("xdotool mousemove --window " + W + " 108 72 click 1 sleep 0.2 key ctrl+a type " +
+    // type takes every word after it as text: the move is a command of its own. The program
+    // takes the keys after the click, in the order the server sends them.
+    return Shell("xdotool mousemove --window " + W + " 108 72 click 1 key ctrl+a type " +
                  std::to_string(Amount)) &&
            Shell("xdotool mousemove --window " + W + " 276 28 sleep 0.3");
 }

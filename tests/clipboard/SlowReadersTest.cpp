@@ -9,22 +9,20 @@
 #include "SameText.h"
 #include "SlowLink.h"
 #include "SourceText.h"
+#include "Wait.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,11 +101,9 @@ TEST_P(TakingItsTime, TheReaderGetsTheWholeText) {
     ASSERT_FALSE(Link.Display().empty()) << "no display for the link";
     auto Read = std::async(std::launch::async, [&] { return Xclip(Link.Display()); });
     if (Case.Pause > 0s) {
-        const auto Deadline = std::chrono::steady_clock::now() + 60s;
-        while (Link.ToClients() < std::size_t(Case.Amount) / 10 &&
-               std::chrono::steady_clock::now() < Deadline)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_GE(Link.ToClients(), std::size_t(Case.Amount) / 10) << "the reading did not start";
+        ASSERT_TRUE(
+            WaitUntil([&] { return Link.ToClients() >= std::size_t(Case.Amount) / 10; }, 60s, 10ms))
+            << "the reading did not start";
         kill(Session.Owner(), SIGSTOP);
         std::this_thread::sleep_for(Case.Pause);
         kill(Session.Owner(), SIGCONT);
