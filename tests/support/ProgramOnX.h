@@ -29,9 +29,10 @@ struct TMemoryProbe {
     // mapped from a repeated block maps its pages, counts once, where the resident size counts
     // it for each mapping.
     double Pss() const;
-    // Starts watching the highest share afresh, sampled every few milliseconds; returns it now.
+    // Starts watching the highest share afresh, sampled every few milliseconds; returns the
+    // share at the start.
     double Reset() const;
-    // The highest share since Reset (or now, without one), and stops watching.
+    // The highest share since Reset (the present one, without a Reset), and stops watching.
     double Peak() const;
     std::size_t Descriptors() const;
 };
