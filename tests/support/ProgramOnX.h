@@ -24,6 +24,7 @@ std::optional<std::string> Shell(const std::string& Command);
 // The program's memory and descriptors, as any other process can read them.
 struct TMemoryProbe {
     pid_t Pid;
+    // A "Name: N kB" line of /proc/<Pid>/status (VmRSS, VmHWM), in bytes.
     double Field(const char* Name) const;
     // The program's proportional share of memory (Pss): a page mapped many times, as a text
     // mapped from a repeated block maps its pages, counts once, where the resident size counts
