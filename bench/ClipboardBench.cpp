@@ -29,14 +29,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
 constexpr std::int32_t Amount = 100000000;
 
 TProgramOnX& Session() {
-    static TProgramOnX Program;
+    static TProgramOnX Program{LOREM_FILLER_PROGRAM};
     static const bool Started = [] {
         std::string Error = Program.Start();
         if (Error.empty())
@@ -233,6 +232,8 @@ TEndTimes TimeEnd(TProgramOnX& Program, bool Signal) {
     TEndTimes Times;
     TXClient Watcher(Program.Display());
     const xcb_window_t Owner = Watcher.OwnerOf("CLIPBOARD");
+    // The pointer rests on Exit a moment first, so that the time holds the click alone and not
+    // the button's answer to the pointer's arrival, of which nothing outside tells the end.
     if (!Signal && !Shell("xdotool mousemove --window " + Program.Window() + " 357 78 sleep 0.3"))
         return Times;
     const auto Start = std::chrono::steady_clock::now();
@@ -241,18 +242,18 @@ TEndTimes TimeEnd(TProgramOnX& Program, bool Signal) {
     };
     if (Signal ? kill(Program.Pid(), SIGTERM) != 0 : !Shell("xdotool click 1"))
         return Times;
-    while (Times.ToEnd < 0 || Times.ToKeeper < 0) {
-        if (Times.ToKeeper < 0) {
-            const xcb_window_t Now = Watcher.OwnerOf("CLIPBOARD");
-            if (Now != Owner && Now != XCB_NONE)
-                Times.ToKeeper = Since();
-        }
-        if (Times.ToEnd < 0 && !Program.Running())
-            Times.ToEnd = Since();
-        if (Since() > 30)
-            break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    WaitUntil(
+        [&] {
+            if (Times.ToKeeper < 0) {
+                const xcb_window_t Now = Watcher.OwnerOf("CLIPBOARD");
+                if (Now != Owner && Now != XCB_NONE)
+                    Times.ToKeeper = Since();
+            }
+            if (Times.ToEnd < 0 && !Program.Running())
+                Times.ToEnd = Since();
+            return Times.ToEnd >= 0 && Times.ToKeeper >= 0;
+        },
+        std::chrono::seconds(30), std::chrono::microseconds(200));
     return Times;
 }
 

@@ -31,7 +31,7 @@
 namespace {
 
 TProgramOnX& Program() {
-    static TProgramOnX Session;
+    static TProgramOnX Session{LOREM_FILLER_PROGRAM};
     static const bool Started = [] {
         const std::string Error = Session.Start();
         if (!Error.empty())
@@ -43,11 +43,13 @@ TProgramOnX& Program() {
     return Session;
 }
 
-// Types Amount into the amount box and rests the pointer on Generate.
+// Types Amount into the amount box and rests the pointer on Generate a moment, so that the timed
+// click holds the click alone and not the button's answer to the pointer's arrival.
 bool SetAmount(std::int32_t Amount) {
     const std::string& W = Program().Window();
-    // type takes every word after it as text: the move is a command of its own.
-    return Shell("xdotool mousemove --window " + W + " 108 72 click 1 sleep 0.2 key ctrl+a type " +
+    // type takes every word after it as text: the move is a command of its own. The program
+    // takes the keys after the click, in the order the server sends them.
+    return Shell("xdotool mousemove --window " + W + " 108 72 click 1 key ctrl+a type " +
                  std::to_string(Amount)) &&
            Shell("xdotool mousemove --window " + W + " 276 28 sleep 0.3");
 }
@@ -102,17 +104,6 @@ void BM_GenerateFromOutside(benchmark::State& State) {
     State.counters["pss_per_N"] = Memory.Pss() / double(Amount);
     State.counters["pss_above_start_MiB"] = (Memory.Pss() - Start) / (1024.0 * 1024.0);
     State.SetLabel(First ? "first" : "again");
-}
-
-// The child of this process named lorem-filler-keeper (this process adopts it).
-pid_t FindKeeper() {
-    pid_t Found = -1;
-    for (const pid_t Pid : Processes()) {
-        const auto Stat = ProcStat(Pid);
-        if (Stat && Stat->Name == "lorem-filler-ke" && Stat->Parent == getpid())
-            Found = Pid;
-    }
-    return Found;
 }
 
 void BM_KeeperAfterExit(benchmark::State& State) {

@@ -62,7 +62,8 @@ public:
     // Seconds of a fresh write of Length bytes in the program's process, made once its window's
     // thread is idle (a Generate clicked before has ended); negative when it could not be made.
     double FreshWrite(std::size_t Length);
-    // Types Amount into the amount box and rests the pointer on Generate.
+    // Types Amount into the amount box and rests the pointer on Generate a moment, so that a
+    // timed click holds the click alone and not the button's answer to the pointer's arrival.
     bool SetAmount(std::int32_t Amount);
 
 private:

@@ -126,7 +126,7 @@ inline std::string_view MemoPart(const String& Text, TMemoPos From, TMemoPos To)
     return Text.View().substr(std::size_t(From), std::size_t(To - From));
 }
 
-// --- Wrapping and line breaks -----------------------------------------------------------------
+// Wrapping and line breaks.
 
 // Each line fits the width as the widget set's font measures it, and the next line's first word
 // would not have fitted after it.
@@ -192,7 +192,7 @@ inline void CheckBreakCase(TMemoDriver& Memo, const MemoBreakCase& Case) {
     EXPECT_LT(Wrapped[1], Case.Starts[1]);
 }
 
-// --- Copying ----------------------------------------------------------------------------------
+// Copying.
 
 struct MemoCopyCase {
     const char* Name;
@@ -268,7 +268,7 @@ inline void CheckKeysMoveTheCaretAndShiftSelects(TMemoDriver& Memo) {
     EXPECT_EQ(Memo.TopOffset(), 0);
 }
 
-// --- Scrolling --------------------------------------------------------------------------------
+// Scrolling.
 
 struct MemoScrollCase {
     const char* Name;
@@ -360,7 +360,7 @@ inline void CheckToEndCase(TMemoDriver& Memo, const MemoToEndCase& Case) {
     EXPECT_EQ(Memo.CaretPos(), Size);
 }
 
-// --- The mouse, Tab and the looks -------------------------------------------------------------
+// The mouse, Tab and the looks.
 
 inline void CheckMouseSelects(TMemoDriver& Memo) {
     Memo.SetText(MemoFill(5000));

@@ -1,4 +1,5 @@
-#include "ProgramOnX.h"
+#include "ClipboardTest.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -27,14 +27,16 @@ int ConnectionsFrom(const std::string& LogPath, pid_t Pid) {
 // server while the program starts: the test looks for the window only once the server's audit
 // trail shows both of the program's connections, the question's and the toolkit's.
 TEST(BareXServer, TheWindowComesUpAtEveryStart) {
-    TProgramOnX Session;
+    TProgramOnX Session{LOREM_PROGRAM};
     ASSERT_TRUE(Session.StartServer({"-audit", "2"}));
     for (int Start = 1; Start <= 40; ++Start) {
         ChildProcess Program = StartOn(Session.Display(), {LOREM_PROGRAM});
-        const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (ConnectionsFrom(Session.ServerLog(), Program.Pid()) < 2 && Program.Running() &&
-               std::chrono::steady_clock::now() < Deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitUntil(
+            [&] {
+                return ConnectionsFrom(Session.ServerLog(), Program.Pid()) >= 2 ||
+                       !Program.Running();
+            },
+            std::chrono::seconds(30), std::chrono::milliseconds(5));
         EXPECT_TRUE(Program.Running()) << "start " << Start;
         const auto Found = Shell("timeout 30 xdotool search --sync --name '^Lorem Filler$'");
         ASSERT_TRUE(Found && !Found->empty()) << "no window at start " << Start;

@@ -2,8 +2,8 @@
 // as if somebody had taken the clipboard. Only the X server's word counts: the program, and the
 // keeper after Exit, go on serving the text, which the server still names theirs.
 
+#include "ClipboardTest.h"
 #include "FillText.h"
-#include "ProgramOnX.h"
 #include "SameText.h"
 #include "SourceText.h"
 #include "XClient.h"
@@ -35,11 +35,11 @@ protected:
 
     void TearDown() override {
         if (HasFailure())
-            Session.SaveScreen();
+            SaveScreenOfTest(Session);
         Session.Stop();
     }
 
-    TProgramOnX Session;
+    TProgramOnX Session{LOREM_PROGRAM};
 };
 
 TEST_P(ForgedSelectionClear, IsIgnored) {

@@ -4,7 +4,8 @@
 // program's own window, many at once, and one that asks for more than its share. After each of
 // them the next reader still gets the whole text, and the program still works.
 
-#include "ProgramOnX.h"
+#include "ClipboardTest.h"
+#include "Wait.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>
@@ -76,15 +77,15 @@ TEST_P(ReaderDies, TheNextReaderGetsTheWholeText) {
         StartTransfer(Dying, DeadWindow, GetParam().Dies, Dying.ReaderProperty());
         TakePieces(Dying, DeadWindow, Dying.ReaderProperty(), GetParam().PiecesTaken);
     }
+    // The server gives the ids of a client that has gone to a later one, once it has freed them.
     std::unique_ptr<TXClient> Next;
-    for (int Try = 0; Try < 50 && !Next; ++Try) {
-        Next = std::make_unique<TXClient>(Session.Display());
-        if (Next->Reader() != DeadWindow) {
-            Next.reset();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ASSERT_TRUE(Next) << "the server did not give the dead reader's ids to the next client";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            Next = std::make_unique<TXClient>(Session.Display());
+            return Next->Reader() == DeadWindow;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(10)))
+        << "the server did not give the dead reader's ids to the next client";
     EXPECT_TRUE(Whole(Next->ReadTarget(GetParam().Next)));
 }
 
@@ -217,18 +218,19 @@ TEST_P(OwnWindowAsRequestor, IsRefusedAndTheWindowStillWorks) {
     // pointer is away from it, so that it looks the same all the while.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + Session.Window() + " 108 72"));
     const auto [Left, Top] = Session.Origin();
+    // The button as it rests: the same picture twice in a row.
     std::string Button = Session.Picture(151, 12, 251, 33);
-    for (std::string Last; Button != Last;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        Last = std::exchange(Button, Session.Picture(151, 12, 251, 33));
-    }
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string Last = std::exchange(Button, Session.Picture(151, 12, 251, 33));
+            return Button == Last;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(200)))
+        << "the button did not come to rest";
     Client.DestroyWindow(Client.Cover(Left + 151, Top + 12, 251, 33));
-    bool Repainted = false;
-    for (int Tries = 0; Tries < 50 && !Repainted; ++Tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        Repainted = Session.Picture(151, 12, 251, 33) == Button;
-    }
-    EXPECT_TRUE(Repainted) << "the uncovered button was not painted again";
+    EXPECT_TRUE(WaitUntil([&] { return Session.Picture(151, 12, 251, 33) == Button; },
+                          std::chrono::seconds(5), std::chrono::milliseconds(100)))
+        << "the uncovered button was not painted again";
 
     // And takes the keyboard: an amount typed into its box, then copied from there.
     ASSERT_TRUE(Shell("xdotool mousemove --window " + Session.Window() +
@@ -236,11 +238,12 @@ TEST_P(OwnWindowAsRequestor, IsRefusedAndTheWindowStillWorks) {
     ASSERT_TRUE(Shell("xdotool key ctrl+a ctrl+c"));
     // The copy is on the clipboard once the program has taken it.
     std::string Copied;
-    for (int Tries = 0; Tries < 100 && Copied != "777"; ++Tries) {
-        Copied = Shell("xclip -o -selection clipboard").value_or("").substr(0, 10);
-        if (Copied != "777")
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    WaitUntil(
+        [&] {
+            Copied = Shell("xclip -o -selection clipboard").value_or("").substr(0, 10);
+            return Copied == "777";
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(50));
     EXPECT_EQ(Copied, "777");
     // The text on the clipboard again, for the tests that follow in this process.
     EXPECT_EQ(Session.Generate(Amount), "");

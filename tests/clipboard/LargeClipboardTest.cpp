@@ -2,7 +2,7 @@
 // server (no window manager), generates 10^8 characters when the user types the amount and
 // clicks, and other clients read the clipboard through every plain-text target it offers.
 
-#include "ProgramOnX.h"
+#include "ClipboardTest.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // 4,000,000 bytes) and up to 10^8 characters.
 
 #include "ClipboardReaders.h"
+#include "ClipboardTest.h"
 #include "FillText.h"
-#include "ProgramOnX.h"
 #include "SameText.h"
 #include "SourceText.h"
 #include "XClient.h"
@@ -36,10 +36,10 @@ protected:
 
     void TearDown() override {
         if (HasFailure())
-            Session.SaveScreen();
+            SaveScreenOfTest(Session);
     }
 
-    static inline TProgramOnX Session;
+    static inline TProgramOnX Session{LOREM_PROGRAM};
 };
 
 class ReaderTest : public OnTheClipboard,

@@ -4,27 +4,25 @@
 // reader beside clients that fill every transfer with requests they never read. Each gets the
 // whole text.
 
+#include "ClipboardTest.h"
 #include "FillText.h"
-#include "ProgramOnX.h"
 #include "SameText.h"
 #include "SlowLink.h"
 #include "SourceText.h"
+#include "Wait.h"
 #include "XClient.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,30 +70,7 @@ public:
     pid_t Owner() const { return FPid; }
 
 private:
-    // This process's child named as the keeper is.
-    static pid_t FindKeeper() {
-        DIR* Proc = opendir("/proc");
-        pid_t Found = -1;
-        while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-            const pid_t Pid = std::atoi(Entry->d_name);
-            std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-            std::string Line;
-            if (Pid <= 0 || !std::getline(Stat, Line))
-                continue;
-            const auto Close = Line.rfind(')');
-            std::istringstream Rest(Line.substr(Close + 2));
-            char State;
-            pid_t Parent = 0;
-            Rest >> State >> Parent;
-            if (Parent == getpid() && Line.find("(lorem-filler-ke") != std::string::npos)
-                Found = Pid;
-        }
-        if (Proc)
-            closedir(Proc);
-        return Found;
-    }
-
-    TProgramOnX FSession;
+    TProgramOnX FSession{LOREM_PROGRAM};
     pid_t FPid = -1, FKeeper = -1;
 };
 
@@ -126,11 +101,9 @@ TEST_P(TakingItsTime, TheReaderGetsTheWholeText) {
     ASSERT_FALSE(Link.Display().empty()) << "no display for the link";
     auto Read = std::async(std::launch::async, [&] { return Xclip(Link.Display()); });
     if (Case.Pause > 0s) {
-        const auto Deadline = std::chrono::steady_clock::now() + 60s;
-        while (Link.ToClients() < std::size_t(Case.Amount) / 10 &&
-               std::chrono::steady_clock::now() < Deadline)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_GE(Link.ToClients(), std::size_t(Case.Amount) / 10) << "the reading did not start";
+        ASSERT_TRUE(
+            WaitUntil([&] { return Link.ToClients() >= std::size_t(Case.Amount) / 10; }, 60s, 10ms))
+            << "the reading did not start";
         kill(Session.Owner(), SIGSTOP);
         std::this_thread::sleep_for(Case.Pause);
         kill(Session.Owner(), SIGCONT);

@@ -6,6 +6,7 @@
 #include "DesktopSession.h"
 
 #include "FillText.h"
+#include "Proc.h"
 #include "SourceText.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -209,15 +210,21 @@ TEST_F(OptionsTest, PrintLoadsNothingOfTheWindow) {
               0);
     posix_spawn_file_actions_destroy(&Actions);
     close(Pipe[1]);
-    // Waiting on the full pipe, with all it loads loaded.
+    // Asleep in a write to the full pipe, with all it loads loaded.
     char First = 0;
     ASSERT_EQ(read(Pipe[0], &First, 1), 1);
-    std::this_thread::sleep_for(200ms);
-    std::ifstream Maps("/proc/" + std::to_string(Printer) + "/maps");
-    const std::string Mapped(std::istreambuf_iterator<char>(Maps), {});
+    const bool Blocked = WaitUntil([&] {
+        const auto Call = BlockedCall(Printer);
+        const auto Stat = ProcStat(Printer);
+        return Call && Call->First == STDOUT_FILENO && Stat && Stat->State == 'S' &&
+               (Call->Number == SYS_write || Call->Number == SYS_writev ||
+                Call->Number == SYS_vmsplice || Call->Number == SYS_splice);
+    });
+    const std::string Mapped = ProcFile(Printer, "maps");
     kill(Printer, SIGKILL);
     waitpid(Printer, nullptr, 0);
     close(Pipe[0]);
+    ASSERT_TRUE(Blocked) << "the writer did not wait on the full pipe";
     ASSERT_TRUE(Contains(Mapped, "libc.so"));
     EXPECT_FALSE(Contains(Mapped, "libQt6"));
     EXPECT_FALSE(Contains(Mapped, "lorem-filler-window"));

@@ -79,6 +79,15 @@ std::optional<TProcStat> ProcStat(pid_t Pid) {
     return Result;
 }
 
+std::optional<TBlockedCall> BlockedCall(pid_t Pid) {
+    // "number arg1 ... arg6 sp pc" while blocked; "running" or "-1 sp pc" otherwise.
+    std::istringstream In(ProcFile(Pid, "syscall"));
+    TBlockedCall Call;
+    if (!(In >> Call.Number >> std::hex >> Call.First) || Call.Number < 0)
+        return std::nullopt;
+    return Call;
+}
+
 std::vector<std::string> Descriptors(pid_t Pid) {
     std::vector<std::string> Targets;
     std::error_code Ignored;

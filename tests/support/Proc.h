@@ -27,6 +27,14 @@ struct TProcStat {
 };
 std::optional<TProcStat> ProcStat(pid_t Pid);
 
+// The system call the process's main thread is blocked in (/proc/<Pid>/syscall): its number
+// (SYS_write and the like) and its first argument; nothing while it runs or has ended.
+struct TBlockedCall {
+    long Number = -1;
+    unsigned long long First = 0;
+};
+std::optional<TBlockedCall> BlockedCall(pid_t Pid);
+
 // Where the process's descriptors lead, and the program file it runs.
 std::vector<std::string> Descriptors(pid_t Pid);
 std::string Executable(pid_t Pid);

@@ -4,7 +4,7 @@
 #include <thread>
 
 bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout,
-               std::chrono::milliseconds Interval) {
+               std::chrono::steady_clock::duration Interval) {
     const auto Deadline = std::chrono::steady_clock::now() + Timeout;
     for (;;) {
         if (Condition())
@@ -18,6 +18,6 @@ bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds
 }
 
 bool HoldsThroughout(const std::function<bool()>& Condition, std::chrono::milliseconds Duration,
-                     std::chrono::milliseconds Interval) {
+                     std::chrono::steady_clock::duration Interval) {
     return !WaitUntil([&] { return !Condition(); }, Duration, Interval);
 }

@@ -49,7 +49,7 @@ public:
     std::vector<xcb_window_t> ViewableWindows();
     // Reports the property changes of somebody else's window to this client too.
     void Watch(xcb_window_t Window);
-    // Returns once the server has handled everything sent so far.
+    // Returns once the server has handled every request sent before the call.
     void Sync();
 
     // Asks the owner of Selection to put Target into Property of Requestor.
@@ -73,7 +73,7 @@ public:
     // Waits for an event that Wanted takes; the others are kept for later waits.
     bool WaitFor(const std::function<bool(const xcb_generic_event_t&)>& Wanted,
                  TMilliseconds Timeout = DefaultTimeout);
-    // Whether an event that Wanted takes has arrived by now, taking it if so.
+    // Whether an event that Wanted takes has arrived, taking it if so.
     bool Arrived(const std::function<bool(const xcb_generic_event_t&)>& Wanted);
     // A new value of Property on Window (written by anyone).
     bool WaitForNewValue(xcb_window_t Window, xcb_atom_t Property,
@@ -95,7 +95,7 @@ public:
     // it; the requests that come meanwhile are counted and never answered.
     bool Own(const std::string& Selection);
     bool StillOwns(const std::string& Selection);
-    // The window that owns Selection now, XCB_NONE if none does.
+    // The window that owns Selection, XCB_NONE if none does.
     xcb_window_t OwnerOf(const std::string& Selection);
     int UnansweredRequests();
 
@@ -111,7 +111,7 @@ public:
     // Whether the owner of CLIPBOARD answers at all (a TARGETS request in time).
     bool OwnerAnswers(TMilliseconds Timeout);
 
-    // The server's time now, as a change to a property tells it.
+    // The server's time at the call, as a change to a property tells it.
     xcb_timestamp_t ServerTime();
     // Sends Owner a SelectionClear for Selection (SendEvent), as if the server had told it that
     // somebody else took the selection at Time.

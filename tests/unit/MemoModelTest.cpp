@@ -64,7 +64,7 @@ std::vector<TMemoPos> Starts(std::initializer_list<TMemoPos> List) {
     return List;
 }
 
-// --- Wrapping ---------------------------------------------------------------------------------
+// Wrapping.
 
 struct WrapCase {
     const char* Text;
@@ -117,7 +117,7 @@ TEST(MemoModel, WithoutWrapTheWidestLineSetsTheHorizontalRange) {
     EXPECT_EQ(Model.VisibleLineStarts(), Starts({0, 20, 40, 60, 80}));
 }
 
-// --- Scrolling through a text far larger than the lines kept ---------------------------------
+// Scrolling through a text far larger than the lines kept.
 
 enum class Step { Line, Page };
 
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, MemoModelLongScroll,
                                          LongScrollCase{"LinesWithoutBreaks", false, Step::Line}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// --- Jumping, and scrolling up from there into text not seen before ---------------------------
+// Jumping, and scrolling up from there into text not seen before.
 
 struct JoinCase {
     const char* Name;
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, MemoModelJoin,
                                          JoinCase{"EqualWords", EqualWords(600000), false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// --- A change of width --------------------------------------------------------------------------
+// A change of width.
 
 struct WidthCase {
     const char* Name;
@@ -282,7 +282,7 @@ TEST(MemoModel, AWiderViewAtTheEndStillEndsWithTheLastLine) {
     EXPECT_EQ(Model.VerticalBar().Value, Model.VerticalBar().Max);
 }
 
-// --- The scroll bar's range ----------------------------------------------------------------------
+// The scroll bar's range.
 
 struct BarCase {
     TMemoPos Size;
@@ -396,7 +396,7 @@ TEST(MemoModel, TheScrollBarSpansTheLargestText) {
     EXPECT_EQ(Model.VerticalBar().Value, Top.Max);
 }
 
-// --- Keys ---------------------------------------------------------------------------------------
+// Keys.
 
 struct KeyCase {
     const char* Name;
@@ -531,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeCase{"Copy", TMemoKey::Copy, None, 0u}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// --- Mouse and wheel ----------------------------------------------------------------------------
+// Mouse and wheel.
 
 struct HitCase {
     const char* Name;
@@ -680,8 +680,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, MemoModelWheel,
                                          WheelCase{{100, -100, 130}, 1},
                                          WheelCase{{-60, -60, -240}, -3}));
 
-// --- What a row shows
-// -----------------------------------------------------------------------------
+// What a row shows.
 
 struct RowCase {
     const char* Name;
@@ -753,8 +752,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// --- Layout when asked
-// -----------------------------------------------------------------------------
+// Layout when asked.
 
 TEST(MemoModel, LaysOutNothingUntilAskedAndKeepsTheTopThroughChanges) {
     const std::string Text = Words(50000, true);

@@ -52,7 +52,7 @@ TEST_F(AboutViewTest, ThePanelHasARaisedBevel) {
     EXPECT_EQ(PixelOf(W(Form->pnlTop), {0, 0}), GetSysColor(COLOR_BTNFACE));
 }
 
-// --- Visit, through the system's registry and shell --------------------------------------------
+// Visit, through the system's registry and shell.
 
 const char* const CommandKey = "htmlfile\\shell\\open\\command";
 

@@ -42,7 +42,7 @@ String Fill(std::size_t Length) {
     return GenerateFillText(SourceText, std::int32_t(Length));
 }
 
-// --- Input as the user gives it ----------------------------------------------------------------
+// Input as the user gives it.
 
 void Send(std::vector<INPUT> Inputs) {
     ASSERT_EQ(SendInput(UINT(Inputs.size()), Inputs.data(), sizeof(INPUT)), Inputs.size());
@@ -122,7 +122,7 @@ void DragThumb(HWND Window, double Fraction) {
     Send({MoveTo({X, From}), ButtonDown, MoveTo({X, (From + To) / 2}), MoveTo({X, To}), ButtonUp});
 }
 
-// --- The window around the memo ---------------------------------------------------------------
+// The window around the memo.
 
 // A top-level window, shown and in the foreground, that counts the clicks and wheel turns that
 // reach it.
@@ -221,7 +221,7 @@ int BarEnd(const SCROLLINFO& Bar) {
     return Bar.nMax - int(Bar.nPage) + 1;
 }
 
-// --- The text as other programs read it -------------------------------------------------------
+// The text as other programs read it.
 
 struct TextCase {
     const char* Name;
@@ -272,7 +272,7 @@ TEST_F(MemoWindowTest, LineBreaksAndAccentedLettersReadAsTheyAre) {
     EXPECT_EQ(std::wstring(Buffer), L"caf\u00e9\r\nna\u00efve\nend");
 }
 
-// --- Copying -----------------------------------------------------------------------------------
+// Copying.
 
 // The clipboard keeps a reference until it is read, so the memo's text must not change.
 TEST_F(MemoWindowTest, CopyingAPartSharesTheTextUntilTheClipboardIsRead) {
@@ -296,7 +296,7 @@ TEST_F(MemoWindowTest, AHiddenMemoCopiesAllOfItsText) {
     EXPECT_EQ(ReadText(), Text.View());
 }
 
-// --- Scrolling ---------------------------------------------------------------------------------
+// Scrolling.
 
 TEST_F(MemoWindowTest, TheThumbDraggedHalfWayShowsTheMiddleOfTheText) {
     SetText(Fill(MemoLargeText));
@@ -363,7 +363,7 @@ TEST_F(MemoWindowTest, ATextThatFitsLeavesTheBarShownButDisabled) {
     EXPECT_FALSE(Bar.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
 }
 
-// --- Wrapping ----------------------------------------------------------------------------------
+// Wrapping.
 
 TEST_F(MemoWindowTest, WithoutWordWrapTheHorizontalBarReachesTheLineEnds) {
     TWin32MemoWindow Wide(Parent.Handle(), WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
@@ -381,7 +381,7 @@ TEST_F(MemoWindowTest, WithoutWordWrapTheHorizontalBarReachesTheLineEnds) {
     EXPECT_EQ(Wide.OffsetRect(0).left, TMemoModel::LeftMargin);
 }
 
-// --- The mouse and the focus -------------------------------------------------------------------
+// The mouse and the focus.
 
 TEST_F(MemoWindowTest, DraggingBelowTheTextScrollsOnWhileTheButtonIsHeld) {
     SetText(Fill(100'000));
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(States, MemoWindowEnabled,
                                          EnabledCase{"Disabled", false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// --- Painting ----------------------------------------------------------------------------------
+// Painting.
 
 // The memo drawn into memory as a screen-shot tool asks for it: its client area (WM_PRINTCLIENT)
 // or the whole window with its edge (PrintWindow).
@@ -550,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(States, MemoWindowPaint,
                                          PaintCase{"DisabledWholeWindow", false, true, true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// --- The scenarios of both widget sets (MemoCases.h) -------------------------------------------
+// The scenarios of both widget sets (MemoCases.h)
 
 // The memo driven as the user drives it: keys and the mouse through SendInput, the bar by its
 // messages or by the thumb dragged with the mouse, the clipboard read by another program.

@@ -103,7 +103,7 @@ inline std::ostream& operator<<(std::ostream& Out, const TBox& Box) {
 }
 } // namespace Layout
 
-// --- Input as the user gives it ----------------------------------------------------------------
+// Input as the user gives it.
 
 inline void Send(std::vector<INPUT> Inputs) {
     ASSERT_EQ(SendInput(UINT(Inputs.size()), Inputs.data(), sizeof(INPUT)), Inputs.size());

@@ -79,7 +79,7 @@ protected:
     QByteArray FText; // FString's characters
 };
 
-// --- Wrapping ---------------------------------------------------------------------------------
+// Wrapping.
 
 TEST_F(MemoViewTest, WithoutWrapLinesRunPastTheEdge) {
     View->SetWordWrap(false);
@@ -91,7 +91,7 @@ TEST_F(MemoViewTest, WithoutWrapLinesRunPastTheEdge) {
     EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);
 }
 
-// --- Selection and copy -----------------------------------------------------------------------
+// Selection and copy.
 
 TEST_F(MemoViewTest, SharesTheTextAndTheWholeSelection) {
     const String Text = FillBytes(100000);
@@ -129,7 +129,7 @@ TEST_F(MemoViewTest, SetTextClearsTheSelectionAndGoesToTheTop) {
     EXPECT_EQ(View->verticalScrollBar()->value(), 0);
 }
 
-// --- Scrolling --------------------------------------------------------------------------------
+// Scrolling.
 
 TEST_F(MemoViewTest, ScrollBarSpansTheWholeText) {
     SetText(FillBytes(10000000));
@@ -164,7 +164,7 @@ TEST_F(MemoViewTest, ScrollingUpFromTheMiddleIsSteady) {
     }
 }
 
-// --- Size -------------------------------------------------------------------------------------
+// Size.
 
 std::size_t ResidentBytes() {
     return std::size_t(ProcBytes(0, "status", "VmRSS"));
@@ -201,7 +201,7 @@ TEST_F(MemoViewTest, AGigabyteTextCostsAlmostNoExtraMemory) {
     ClearClipboard();
 }
 
-// --- Keys, mouse, looks -----------------------------------------------------------------------
+// Keys, mouse, looks.
 
 class KeyWatcher : public QWidget {
 public:
@@ -327,7 +327,7 @@ TEST_F(MemoViewTest, ShowsTheCaretOnlyWhenNotReadOnly) {
     EXPECT_EQ(CaretPixels(), Caret.height());
 }
 
-// --- The scenarios of both widget sets (MemoCases.h) -------------------------------------------
+// The scenarios of both widget sets (MemoCases.h)
 
 // The view driven as the user drives it: keys and the mouse through QTest, the bars by their
 // actions, the clipboard through Qt's.

@@ -304,7 +304,7 @@ void TSelectionServer::Expire() {
     if (Due.empty())
         return;
     // A piece that is gone has been taken: the word of it comes as an event, and the patience
-    // starts again from now.
+    // starts again at this look.
     for (auto& [Transfer, Cookie] : Due) {
         const auto Piece = OwnReply(xcb_get_property_reply(FConnection, Cookie, nullptr));
         if (Piece && Piece->type == XCB_NONE)

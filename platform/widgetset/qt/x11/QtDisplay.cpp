@@ -170,7 +170,7 @@ xcb_connection_t* Watched = nullptr;
 
 // Qt's xcb plugin ends the program with exit() from inside the event loop once its X
 // connection breaks, saying so first: the exit handlers would then destroy the program's
-// windows after Qt's own globals, and crash. The program ends here instead, at the message,
+// windows after Qt's own globals, and crash. The program ends here, at the message,
 // before that exit, with nothing left to tear down: the display and everything on it is gone.
 [[noreturn]] void DisplayLost(int Error) {
     std::fprintf(stderr, "%s: lost the X display %s: %s\n", ProgramName,

@@ -20,7 +20,7 @@ QByteArray ChooseDisplayPlatform(const char* Program);
 void DisplayStarted();
 
 // Where no session bus runs, the toolkit's accessibility bridge and GIO would have libdbus
-// start one for the display (dbus-launch and a dbus-daemon), which outlive the program; they
-// are told that there is none instead. A program the program starts gets the environment
+// start one for the display (dbus-launch and a dbus-daemon), which outlive the program; so
+// they are told that there is none. A program the program starts gets the environment
 // as it was (DetachedStart.h).
 void KeepSessionBusFromStarting();

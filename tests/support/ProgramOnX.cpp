@@ -1,12 +1,10 @@
 #include "ProgramOnX.h"
 
-#include "FillText.h"
-#include "SameText.h"
-#include "SourceText.h"
+#include "Proc.h"
+#include "Wait.h"
 #include "XClient.h"
 #include "XServer.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,20 +50,11 @@ std::optional<std::string> Shell(const std::string& Command) {
 }
 
 double TMemoryProbe::Field(const char* Name) const {
-    std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
-    const std::string Prefix = std::string(Name) + ":";
-    for (std::string Line; std::getline(Status, Line);)
-        if (Line.rfind(Prefix, 0) == 0)
-            return std::strtod(Line.c_str() + Prefix.size(), nullptr) * 1024.0;
-    return 0;
+    return ProcBytes(Pid, "status", Name);
 }
 
 double TMemoryProbe::Pss() const {
-    std::ifstream Rollup("/proc/" + std::to_string(Pid) + "/smaps_rollup");
-    for (std::string Line; std::getline(Rollup, Line);)
-        if (Line.rfind("Pss:", 0) == 0)
-            return std::strtod(Line.c_str() + 4, nullptr) * 1024.0;
-    return 0;
+    return ProcBytes(Pid, "smaps_rollup", "Pss");
 }
 
 namespace {
@@ -122,13 +110,17 @@ double TMemoryProbe::Peak() const {
 }
 
 std::size_t TMemoryProbe::Descriptors() const {
-    std::size_t Count = 0;
-    if (DIR* Dir = opendir(("/proc/" + std::to_string(Pid) + "/fd").c_str())) {
-        while (const dirent* Entry = readdir(Dir))
-            Count += Entry->d_name[0] != '.';
-        closedir(Dir);
+    return ::Descriptors(Pid).size();
+}
+
+pid_t FindKeeper() {
+    pid_t Found = -1;
+    for (const pid_t Pid : Processes()) {
+        const auto Stat = ProcStat(Pid);
+        if (Stat && Stat->Name == "lorem-filler-ke" && Stat->Parent == getpid())
+            Found = Pid;
     }
-    return Count;
+    return Found;
 }
 
 std::string TProgramOnX::Start() {
@@ -150,7 +142,7 @@ bool TProgramOnX::StartServer(const std::vector<std::string>& Options) {
 }
 
 std::string TProgramOnX::StartProgram() {
-    FProgram = StartOn(FDisplay, {LOREM_PROGRAM});
+    FProgram = StartOn(FDisplay, {FProgramFile});
     const auto Window = Shell("timeout 30 xdotool search --sync --name '^Lorem Filler$'");
     if (!Window || Window->empty())
         return "the window did not appear";
@@ -160,23 +152,21 @@ std::string TProgramOnX::StartProgram() {
 
 std::string TProgramOnX::Generate(std::int32_t Amount) {
     TXClient Client(FDisplay);
-    const xcb_window_t Before = Client.OwnerOf("CLIPBOARD");
     // Type the amount into its box and click Generate, as a user would.
     if (!Shell("xdotool mousemove --window " + FWindow + " 108 72 click 1 key ctrl+a " + "type " +
                std::to_string(Amount)))
         return "could not type the amount";
+    // The server tells of every take of the clipboard, also by the window that owns it already.
+    Client.WatchOwners();
     PssBeforeGenerate = Memory().Reset();
     if (!Shell("xdotool mousemove --window " + FWindow + " 276 28 click 1"))
         return "could not click Generate";
-    for (int Tries = 0; Tries < 300; ++Tries) {
-        const xcb_window_t Owner = Client.OwnerOf("CLIPBOARD");
-        if (Owner != XCB_NONE && Owner != Before && Client.OwnerAnswers(std::chrono::seconds(5))) {
-            PeakOfGenerate = Memory().Peak();
-            return {};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return "the clipboard was not taken";
+    // The program answers once its Generate has ended and its event loop runs again.
+    if (!Client.WaitForNewOwner(std::chrono::seconds(30)) ||
+        !Client.OwnerAnswers(std::chrono::seconds(30)))
+        return "the clipboard was not taken";
+    PeakOfGenerate = Memory().Peak();
+    return {};
 }
 
 double TProgramOnX::TimeExit() {
@@ -185,8 +175,9 @@ double TProgramOnX::TimeExit() {
     const auto Start = std::chrono::steady_clock::now();
     if (!Shell("xdotool click 1"))
         return -1;
-    while (FProgram.Running())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (!WaitUntil([&] { return !FProgram.Running(); }, std::chrono::seconds(60),
+                   std::chrono::microseconds(200)))
+        return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
@@ -213,38 +204,6 @@ std::string TProgramOnX::Picture(int X, int Y, int Width, int Height) const {
     return Shell("import -window root -crop " + Crop.str() + " ppm:-").value_or("");
 }
 
-void TProgramOnX::SaveScreen() const {
-    const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string Name = std::string(Info->test_suite_name()) + "." + Info->name();
-    for (char& C : Name)
-        if (C == '/')
-            C = '_';
-    Shell("import -window root '" LOREM_TEST_OUTPUT "/" + Name + ".png'");
-}
-
-void TLargeTextTest::SetUpTestSuite() {
-    Error = Session.Start();
-    if (Error.empty())
-        Error = Session.Generate(Amount);
-}
-
-void TLargeTextTest::SetUp() {
-    if (!Error.empty())
-        FAIL() << Error;
-}
-
-void TLargeTextTest::TearDown() {
-    if (HasFailure())
-        Session.SaveScreen();
-}
-
-const String& TLargeTextTest::Expected() {
-    static const String Text = GenerateFillText(SourceText, Amount);
-    return Text;
-}
-
-testing::AssertionResult TLargeTextTest::Whole(std::optional<std::string_view> Got) {
-    if (!Got)
-        return testing::AssertionFailure() << "nothing was read";
-    return SameText(*Got, Expected().View());
+void TProgramOnX::SaveScreen(const std::string& Path) const {
+    Shell("import -window root '" + Path + "'");
 }

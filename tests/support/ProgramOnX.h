@@ -4,24 +4,15 @@
 // a user does it: type the amount into its box, click Generate.
 
 #include "ChildProcess.h"
-#include "String.h"
 
-#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
-
-// The largest piece the program sends a text in, on a server with BIG-REQUESTS (Xvfb's), and the
-// largest text it sends in one property; and the first piece of a text sent in pieces.
-constexpr std::size_t PieceSize = std::size_t(1) << 20;
-constexpr std::size_t FirstPieceSize = std::size_t(64) << 10;
 
 // Starts Argv on Display with this process's environment otherwise, its output on this
 // process's standard error.
@@ -33,20 +24,30 @@ std::optional<std::string> Shell(const std::string& Command);
 // The program's memory and descriptors, as any other process can read them.
 struct TMemoryProbe {
     pid_t Pid;
+    // A "Name: N kB" line of /proc/<Pid>/status (VmRSS, VmHWM), in bytes.
     double Field(const char* Name) const;
     // The program's proportional share of memory (Pss): a page mapped many times, as a text
     // mapped from a repeated block maps its pages, counts once, where the resident size counts
     // it for each mapping.
     double Pss() const;
-    // Starts watching the highest share afresh, sampled every few milliseconds; returns it now.
+    // Starts watching the highest share afresh, sampled every few milliseconds; returns the
+    // share at the start.
     double Reset() const;
-    // The highest share since Reset (or now, without one), and stops watching.
+    // The highest share since Reset (the present one, without a Reset), and stops watching.
     double Peak() const;
     std::size_t Descriptors() const;
 };
 
+// The clipboard keeper that this process has adopted (a child subreaper adopts the keeper a
+// program it started leaves), or -1 where there is none.
+pid_t FindKeeper();
+
 class TProgramOnX {
 public:
+    // Program: the program file that Start and StartProgram start; none for a server alone.
+    explicit TProgramOnX(std::string Program = {})
+        : FProgramFile(std::move(Program)) {}
+
     // Starts the server and the program; what went wrong, or nothing.
     std::string Start();
     // Starts the server alone, with Options added to its command line; false if it did not
@@ -64,7 +65,7 @@ public:
     void Stop();
 
     const std::string& Display() const { return FDisplay; }
-    // What the server has said so far.
+    // The file the server writes its messages to.
     const std::string& ServerLog() const { return FServerLog; }
     pid_t Pid() const { return FProgram.Pid(); }
     bool Running() { return FProgram.Running(); }
@@ -75,31 +76,14 @@ public:
     std::pair<int, int> Origin() const;
     // The pixels of part of the window, for telling whether it changed.
     std::string Picture(int X, int Y, int Width, int Height) const;
-    // A picture of the screen under the test's output folder, named after the running test.
-    void SaveScreen() const;
+    // A picture of the screen, written to Path (a PNG file).
+    void SaveScreen(const std::string& Path) const;
 
     double PssBeforeGenerate = 0;
     double PeakOfGenerate = 0;
 
 private:
+    std::string FProgramFile;
     ChildProcess FServer, FProgram;
     std::string FDisplay, FWindow, FServerLog;
-};
-
-// One X server and one program for the tests of a process, with 10^8 characters generated once.
-class TLargeTextTest : public testing::Test {
-protected:
-    static constexpr std::int32_t Amount = 100000000;
-
-    static void SetUpTestSuite();
-    static void TearDownTestSuite() { Session.Stop(); }
-    void SetUp() override;
-    void TearDown() override;
-
-    static const String& Expected();
-    // Whether Got is the whole generated text.
-    static testing::AssertionResult Whole(std::optional<std::string_view> Got);
-
-    static inline TProgramOnX Session;
-    static inline std::string Error;
 };
