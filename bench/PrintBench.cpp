@@ -1,16 +1,7 @@
 // `lorem-filler --print N` into a reader, beside `head -c N /dev/zero` into the same reader, in
 // the same run: the time from starting the command to the reader's last byte, as a shell user
-// waits for it. The reader is this benchmark, reading the pipe in 1 MiB reads, as `wc -c` or a
-// file write would.
-//
-// Each iteration is a pair, the program and the reference one after the other, their order
-// swapped from one pair to the next, so that neither side has the warmer machine. The writer
-// runs on a CPU of its own beside the reader's (the one this benchmark is on), as a shell
-// pipeline on an idle machine has it; "writer_cpu" and "reader_cpu" are the CPUs the two
-// processes last ran on. The time column is the program's mean over the pairs; "median_ms",
-// "min_ms" and "max_ms" are its median, least and greatest, "head_c_ms" the reference's
-// median, and "ratio", "ratio_min", "ratio_max" the median, least and greatest of the pairs'
-// ratios program / reference.
+// waits for it, and the ratio of the two ("ratio"). The reader is this benchmark, reading the
+// pipe in 1 MiB reads, as `wc -c` or a file write would.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -28,7 +19,8 @@
 
 namespace {
 
-const int Pairs = 7;
+// At least 7 pairs, for a median that one disturbed run does not move.
+const int PairCount = 7;
 
 struct TRun {
     double Seconds = -1; // -1: the command failed or wrote other than the bytes expected
@@ -108,12 +100,46 @@ TRun TimeRead(const std::vector<std::string>& Argv, std::uint64_t Expected, int 
     return Run;
 }
 
+// Each iteration of a benchmark here is a pair, the program and the reference one after the
+// other, their order swapped from one pair to the next, so that neither side has the warmer
+// machine. The time column is the program's mean over the pairs; "median_ms", "min_ms" and
+// "max_ms" are its median, least and greatest, "<reference>_ms" the reference's median, and
+// "ratio", "ratio_min", "ratio_max" the median, least and greatest of the pairs' ratios
+// program / reference.
 double Median(std::vector<double> Values) {
     std::sort(Values.begin(), Values.end());
     const std::size_t Middle = Values.size() / 2;
     return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
 }
 
+struct TPairs {
+    std::vector<double> Program, Reference;
+
+    bool ProgramFirst() const { return Program.size() % 2 == 0; }
+    void Add(benchmark::State& State, double ProgramSeconds, double ReferenceSeconds) {
+        State.SetIterationTime(ProgramSeconds);
+        Program.push_back(ProgramSeconds);
+        Reference.push_back(ReferenceSeconds);
+    }
+    void Report(benchmark::State& State, const std::string& ReferenceName) const {
+        if (Program.empty())
+            return;
+        std::vector<double> Ratios;
+        for (std::size_t I = 0; I < Program.size(); ++I)
+            Ratios.push_back(Program[I] / Reference[I]);
+        State.counters["median_ms"] = Median(Program) * 1e3;
+        State.counters["min_ms"] = *std::min_element(Program.begin(), Program.end()) * 1e3;
+        State.counters["max_ms"] = *std::max_element(Program.begin(), Program.end()) * 1e3;
+        State.counters[ReferenceName + "_ms"] = Median(Reference) * 1e3;
+        State.counters["ratio"] = Median(Ratios);
+        State.counters["ratio_min"] = *std::min_element(Ratios.begin(), Ratios.end());
+        State.counters["ratio_max"] = *std::max_element(Ratios.begin(), Ratios.end());
+    }
+};
+
+// The writer runs on a CPU of its own beside the reader's (the one this benchmark is on), as a
+// shell pipeline on an idle machine has it; "writer_cpu" and "reader_cpu" are the CPUs the two
+// processes last ran on.
 void BM_Print(benchmark::State& State) {
     const auto Amount = std::uint64_t(State.range(0));
     const std::string N = std::to_string(Amount);
@@ -127,32 +153,23 @@ void BM_Print(benchmark::State& State) {
     CPU_ZERO(&Only);
     CPU_SET(ReaderCpu, &Only);
     sched_setaffinity(0, sizeof Only, &Only);
-    std::vector<double> Programs, References, Ratios;
+    TPairs Pairs;
     TRun Last;
     for (auto _ : State) {
-        const bool ProgramFirst = Programs.size() % 2 == 0;
+        const bool ProgramFirst = Pairs.ProgramFirst();
         const TRun First = TimeRead(ProgramFirst ? Program : Reference, Amount, WriterCpu);
         const TRun Second = TimeRead(ProgramFirst ? Reference : Program, Amount, WriterCpu);
         const TRun& P = ProgramFirst ? First : Second;
         const TRun& R = ProgramFirst ? Second : First;
         if (P.Seconds < 0 || R.Seconds < 0) {
             State.SkipWithError("a command failed or wrote the wrong number of bytes");
-            return;
+            break;
         }
-        State.SetIterationTime(P.Seconds);
-        Programs.push_back(P.Seconds);
-        References.push_back(R.Seconds);
-        Ratios.push_back(P.Seconds / R.Seconds);
+        Pairs.Add(State, P.Seconds, R.Seconds);
         Last = P;
     }
     State.SetBytesProcessed(std::int64_t(Amount) * State.iterations());
-    State.counters["median_ms"] = Median(Programs) * 1e3;
-    State.counters["min_ms"] = *std::min_element(Programs.begin(), Programs.end()) * 1e3;
-    State.counters["max_ms"] = *std::max_element(Programs.begin(), Programs.end()) * 1e3;
-    State.counters["head_c_ms"] = Median(References) * 1e3;
-    State.counters["ratio"] = Median(Ratios);
-    State.counters["ratio_min"] = *std::min_element(Ratios.begin(), Ratios.end());
-    State.counters["ratio_max"] = *std::max_element(Ratios.begin(), Ratios.end());
+    Pairs.Report(State, "head_c");
     State.counters["writer_cpu"] = Last.WriterCpu;
     State.counters["reader_cpu"] = Last.ReaderCpu;
     sched_setaffinity(0, sizeof Before, &Before);
@@ -164,7 +181,7 @@ BENCHMARK(BM_Print)
     ->Arg(2147483647)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(Pairs);
+    ->Iterations(PairCount);
 
 } // namespace
 
