@@ -87,9 +87,16 @@ std::string UsageText() {
            "--copy leaves the clipboard as it is, as the window's Generate does.\n"
            "\n"
            "Exit status: 0 when done, 1 without a display (the window and --copy) or when the\n"
-           "text cannot be written, 2 for a command line it does not understand.\n";
+           "text cannot be written, 2 for a command line it does not understand.\n"
+           "\n"
+           "Report bugs to: <" LOREM_BUGS_URL ">\n"
+           "Lorem Filler home page: <" LOREM_HOMEPAGE ">\n";
 }
 
 std::string VersionText() {
-    return "Lorem Filler " LOREM_VERSION "\n";
+    return "Lorem Filler " LOREM_VERSION "\n"
+           "Copyright (C) " LOREM_COPYRIGHT "\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }

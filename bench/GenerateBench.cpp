@@ -81,6 +81,8 @@ void BM_ClickToReady(benchmark::State& State) {
     State.counters["hwm_per_N"] = Whole / double(Amount);
     State.counters["pss_per_N"] = Share / double(Amount);
     State.SetBytesProcessed(State.iterations() * State.range(0));
+    // One program for every amount: its first click here follows the amounts before.
+    State.SetLabel("one program, after the smaller amounts");
 }
 
 void BM_FreshMemoryWrite(benchmark::State& State) {

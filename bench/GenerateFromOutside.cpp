@@ -2,9 +2,10 @@
 // own (Xvfb, no window manager); a click on Generate sent through XTest, timed to the moment the X
 // server names the program the clipboard's owner anew (XFixes tells every change, also to the
 // same window), beside a fresh write of N bytes in this process in the same run ("fresh_ms",
-// "ratio"). "first": each iteration starts the program afresh, so that the click is its first
-// Generate; "again": Generate once more at the same amount (5 x 10^7 is below the repeated
-// source's block of 79,065,088 bytes, so it is written each time). The program's memory once the
+// "ratio"). Each iteration starts the program afresh. "first": the click is its first Generate;
+// "again": its second, after one untimed Generate of the same amount, and no other amount before
+// (5 x 10^7 is below the repeated source's block of 79,065,088 bytes, so it is written each
+// time). The program's memory once the
 // text is on the clipboard: its whole peak resident size over N ("hwm_per_N"), its proportional
 // share over N ("pss_per_N"), and that share above the program's own just after its start
 // ("pss_above_start_MiB"), with the previous text still held. BM_KeeperAfterExit: the share of the
@@ -65,25 +66,19 @@ void BM_GenerateFromOutside(benchmark::State& State) {
     double Fresh = 0, Click = 0, Start = 0;
     TMemoryProbe Memory{Program().Pid()};
     Start = Memory.Pss();
-    if (!SetAmount(Amount)) {
-        State.SkipWithError("could not type the amount");
-        return;
-    }
     TWatcher Watcher(Program().Display());
-    if (!First && (Watcher.ClickToNewOwner() < 0 || !Settled())) {
-        State.SkipWithError("the first Generate did not take the clipboard");
-        return;
-    }
     for (auto _ : State) {
         State.PauseTiming();
-        if (First) {
-            Program().StopProgram();
-            if (!Program().StartProgram().empty() || !SetAmount(Amount)) {
-                State.SkipWithError("the program did not start again");
-                break;
-            }
-            Memory = TMemoryProbe{Program().Pid()};
-            Start = Memory.Pss();
+        Program().StopProgram();
+        if (!Program().StartProgram().empty() || !SetAmount(Amount)) {
+            State.SkipWithError("the program did not start again");
+            break;
+        }
+        Memory = TMemoryProbe{Program().Pid()};
+        Start = Memory.Pss();
+        if (!First && (Watcher.ClickToNewOwner() < 0 || !Settled())) {
+            State.SkipWithError("the first Generate did not take the clipboard");
+            break;
         }
         Fresh += FreshWrite(std::size_t(Amount));
         State.ResumeTiming();
@@ -103,7 +98,7 @@ void BM_GenerateFromOutside(benchmark::State& State) {
     State.counters["hwm_per_N"] = Memory.Field("VmHWM") / double(Amount);
     State.counters["pss_per_N"] = Memory.Pss() / double(Amount);
     State.counters["pss_above_start_MiB"] = (Memory.Pss() - Start) / (1024.0 * 1024.0);
-    State.SetLabel(First ? "first" : "again");
+    State.SetLabel(First ? "first in a fresh program" : "second in a fresh program");
 }
 
 void BM_KeeperAfterExit(benchmark::State& State) {

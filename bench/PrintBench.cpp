@@ -12,59 +12,184 @@
 #include "XServer.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Runs Command, reads all it writes, and returns the seconds it took; -1 if it failed or wrote
-// other than Expected bytes.
-double TimeRead(const std::string& Command, std::uint64_t Expected) {
-    const auto Start = std::chrono::steady_clock::now();
-    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
-    if (!Pipe)
+// At least 7 pairs, for a median that one disturbed run does not move.
+const int PairCount = 7;
+
+struct TRun {
+    double Seconds = -1; // -1: the command failed or wrote other than the bytes expected
+    int WriterCpu = -1, ReaderCpu = -1;
+};
+
+// The CPU that process Pid last ran on (field 39 of /proc/<pid>/stat).
+int LastCpu(pid_t Pid) {
+    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string Line;
+    std::getline(Stat, Line);
+    const std::size_t End = Line.rfind(')'); // the command name may hold spaces
+    if (End == std::string::npos)
         return -1;
-    static std::vector<char> Buffer(1 << 20);
-    std::uint64_t Got = 0;
-    for (std::size_t N; (N = std::fread(Buffer.data(), 1, Buffer.size(), Pipe.get())) > 0;)
-        Got += N;
-    const int Status = pclose(Pipe.release());
-    const double Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    return Status == 0 && Got == Expected ? Seconds : -1;
+    std::istringstream Fields(Line.substr(End + 2));
+    std::string Field;
+    for (int Number = 3; Number <= 39 && Fields >> Field; ++Number)
+        if (Number == 39)
+            return std::stoi(Field);
+    return -1;
 }
 
+// A CPU this process may run on other than Reader, or Reader when it has no other.
+int OtherCpu(int Reader) {
+    cpu_set_t Allowed;
+    CPU_ZERO(&Allowed);
+    if (sched_getaffinity(0, sizeof Allowed, &Allowed) == 0)
+        for (int Cpu = 0; Cpu < CPU_SETSIZE; ++Cpu)
+            if (Cpu != Reader && CPU_ISSET(Cpu, &Allowed))
+                return Cpu;
+    return Reader;
+}
+
+// Starts Argv on WriterCpu with its output into a pipe, reads all it writes, and times it
+// from the start to its end.
+TRun TimeRead(const std::vector<std::string>& Argv, std::uint64_t Expected, int WriterCpu) {
+    TRun Run;
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return Run;
+    const auto Start = std::chrono::steady_clock::now();
+    const pid_t Pid = fork();
+    if (Pid == 0) {
+        cpu_set_t Only;
+        CPU_ZERO(&Only);
+        CPU_SET(WriterCpu, &Only);
+        sched_setaffinity(0, sizeof Only, &Only);
+        dup2(Pipe[1], STDOUT_FILENO);
+        close(Pipe[0]);
+        close(Pipe[1]);
+        std::vector<char*> Args;
+        for (const std::string& Arg : Argv)
+            Args.push_back(const_cast<char*>(Arg.c_str()));
+        Args.push_back(nullptr);
+        execvp(Args[0], Args.data());
+        _exit(127);
+    }
+    close(Pipe[1]);
+    static std::vector<char> Buffer(1 << 20);
+    std::uint64_t Got = 0;
+    for (ssize_t N; (N = read(Pipe[0], Buffer.data(), Buffer.size())) > 0;)
+        Got += std::uint64_t(N);
+    close(Pipe[0]);
+    Run.ReaderCpu = sched_getcpu();
+    if (Pid < 0)
+        return Run;
+    siginfo_t Info{};
+    // Waited for without reaping, so that its /proc entry still tells where it ran.
+    waitid(P_PID, id_t(Pid), &Info, WEXITED | WNOWAIT);
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+    Run.WriterCpu = LastCpu(Pid);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && Got == Expected)
+        Run.Seconds = Seconds;
+    return Run;
+}
+
+// Each iteration of a benchmark here is a pair, the program and the reference one after the
+// other, their order swapped from one pair to the next, so that neither side has the warmer
+// machine. The time column is the program's mean over the pairs; "median_ms", "min_ms" and
+// "max_ms" are its median, least and greatest, "<reference>_ms" the reference's median, and
+// "ratio", "ratio_min", "ratio_max" the median, least and greatest of the pairs' ratios
+// program / reference.
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    const std::size_t Middle = Values.size() / 2;
+    return Values.size() % 2 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2;
+}
+
+struct TPairs {
+    std::vector<double> Program, Reference;
+
+    bool ProgramFirst() const { return Program.size() % 2 == 0; }
+    void Add(benchmark::State& State, double ProgramSeconds, double ReferenceSeconds) {
+        State.SetIterationTime(ProgramSeconds);
+        Program.push_back(ProgramSeconds);
+        Reference.push_back(ReferenceSeconds);
+    }
+    void Report(benchmark::State& State, const std::string& ReferenceName) const {
+        if (Program.empty())
+            return;
+        std::vector<double> Ratios;
+        for (std::size_t I = 0; I < Program.size(); ++I)
+            Ratios.push_back(Program[I] / Reference[I]);
+        State.counters["median_ms"] = Median(Program) * 1e3;
+        State.counters["min_ms"] = *std::min_element(Program.begin(), Program.end()) * 1e3;
+        State.counters["max_ms"] = *std::max_element(Program.begin(), Program.end()) * 1e3;
+        State.counters[ReferenceName + "_ms"] = Median(Reference) * 1e3;
+        State.counters["ratio"] = Median(Ratios);
+        State.counters["ratio_min"] = *std::min_element(Ratios.begin(), Ratios.end());
+        State.counters["ratio_max"] = *std::max_element(Ratios.begin(), Ratios.end());
+    }
+};
+
+// The writer runs on a CPU of its own beside the reader's (the one this benchmark is on), as a
+// shell pipeline on an idle machine has it; "writer_cpu" and "reader_cpu" are the CPUs the two
+// processes last ran on.
 void BM_Print(benchmark::State& State) {
     const auto Amount = std::uint64_t(State.range(0));
     const std::string N = std::to_string(Amount);
-    double Program = 0, Reference = 0;
+    const std::vector<std::string> Program = {LOREM_FILLER_PROGRAM, "--print", N};
+    const std::vector<std::string> Reference = {"head", "-c", N, "/dev/zero"};
+    const int ReaderCpu = sched_getcpu();
+    const int WriterCpu = OtherCpu(ReaderCpu);
+    // The reader stays where it is, so that the writer's CPU stays another.
+    cpu_set_t Before, Only;
+    sched_getaffinity(0, sizeof Before, &Before);
+    CPU_ZERO(&Only);
+    CPU_SET(ReaderCpu, &Only);
+    sched_setaffinity(0, sizeof Only, &Only);
+    TPairs Pairs;
+    TRun Last;
     for (auto _ : State) {
-        const double P = TimeRead("'" LOREM_FILLER_PROGRAM "' --print " + N, Amount);
-        const double R = TimeRead("head -c " + N + " /dev/zero", Amount);
-        if (P < 0 || R < 0) {
+        const bool ProgramFirst = Pairs.ProgramFirst();
+        const TRun First = TimeRead(ProgramFirst ? Program : Reference, Amount, WriterCpu);
+        const TRun Second = TimeRead(ProgramFirst ? Reference : Program, Amount, WriterCpu);
+        const TRun& P = ProgramFirst ? First : Second;
+        const TRun& R = ProgramFirst ? Second : First;
+        if (P.Seconds < 0 || R.Seconds < 0) {
             State.SkipWithError("a command failed or wrote the wrong number of bytes");
-            return;
+            break;
         }
-        State.SetIterationTime(P);
-        Program += P;
-        Reference += R;
+        Pairs.Add(State, P.Seconds, R.Seconds);
+        Last = P;
     }
     State.SetBytesProcessed(std::int64_t(Amount) * State.iterations());
-    State.counters["head_c"] = Reference / double(State.iterations());
-    State.counters["ratio"] = Program / Reference;
+    Pairs.Report(State, "head_c");
+    State.counters["writer_cpu"] = Last.WriterCpu;
+    State.counters["reader_cpu"] = Last.ReaderCpu;
+    sched_setaffinity(0, sizeof Before, &Before);
 }
 BENCHMARK(BM_Print)
+    ->Arg(100)
     ->Arg(100000000)
     ->Arg(1000000000)
     ->Arg(2147483647)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(PairCount);
 
 // Seconds from starting Argv to its return with status 0; -1 if it failed.
 double TimeRun(const std::vector<std::string>& Argv, const std::vector<std::string>& Env) {

@@ -41,7 +41,8 @@ TWineSession::TWineSession()
     // Wine's desktop process, started by the session: started by the first program that
     // shows a window, it would be in that program's process group and go with it.
     ChildProcess::Options Explorer;
-    Explorer.Argv = {"wine", "explorer.exe", "/desktop"};
+    Explorer.Argv = Command("explorer.exe");
+    Explorer.Argv.push_back("/desktop");
     Explorer.Env = ProgramEnv();
     FExplorer = ChildProcess(Explorer);
     if (!Desktop.WaitForInstance("explorer.exe"))
@@ -51,6 +52,14 @@ TWineSession::TWineSession()
 TWineSession::~TWineSession() {
     WineRun("--stop", 30s); // the server takes every process of the prefix with it
     FExplorer.Stop();
+}
+
+std::vector<std::string> TWineSession::Command(const std::string& Exe) const {
+    const RunResult Found = RunTool({LOREM_WINE_RUN, FPrefix, "--loader", Exe}, Desktop.Env(), 30s);
+    const std::string Loader = Found.Out.substr(0, Found.Out.find('\n'));
+    if (Found.Status != 0 || Loader.empty())
+        throw std::runtime_error("no Wine loader for " + Exe + ": " + Found.Err);
+    return {Loader, Exe};
 }
 
 std::vector<std::string> TWineSession::ProgramEnv() const {
@@ -85,7 +94,7 @@ TWineProgram::TWineProgram(const TWineSession& Session, const std::string& Exe)
     if (pipe2(Ask, O_CLOEXEC) != 0 || pipe2(Answer, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipes");
     ChildProcess::Options Start;
-    Start.Argv = {"wine", Exe};
+    Start.Argv = Session.Command(Exe);
     Start.Env = Session.ProgramEnv();
     Start.StdinPath = "/dev/fd/" + std::to_string(Ask[0]);
     Start.StdoutPath = "/dev/fd/" + std::to_string(Answer[1]);

@@ -33,9 +33,14 @@ public:
     ~TWineSession();
 
     TStartupSession Desktop;
-    // What cmake/wine-run gives a program. The programs are started by wine itself, not by
-    // wine-run, whose check of the session before every program is a Wine process of its own.
+    // What cmake/wine-run gives a program. The programs are started by Wine's loader itself,
+    // not by wine-run, whose check of the session before every program is a Wine process of its
+    // own.
     std::vector<std::string> WineEnv;
+    // The command that starts Exe in its own process: the loader of its architecture (Debian's
+    // wine command is the 32-bit loader, which hands a 64-bit program to another process),
+    // which cmake/wine-run names, then Exe.
+    std::vector<std::string> Command(const std::string& Exe) const;
     // The session's environment with WineEnv added: what a program is started with.
     std::vector<std::string> ProgramEnv() const;
     // The X display that Wine draws on.

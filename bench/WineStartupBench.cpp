@@ -5,7 +5,8 @@
 //
 // Each build's program is timed beside its own bare window: the 32-bit ones from the tree that
 // LOREM_WINDOWS_BUILD names (preset windows32), the 64-bit ones from LOREM_WINDOWS64_BUILD's
-// (preset windows), each where it is built. The session is a Windows
+// (preset windows), each where it is built, each through the Wine loader of its architecture,
+// so that the process timed is the program's own. The session is a Windows
 // session as a user has one: a Wine prefix of the benchmark's own, made afresh, its one
 // wineserver kept running, and Wine's desktop process; each program is started once before
 // the measured starts, so that neither Wine's setup of the prefix nor the first loading of its
@@ -30,8 +31,8 @@ namespace {
 std::unique_ptr<TWineSession> Session;
 
 void BM_WineStartToMapped(benchmark::State& State, const TWindowsBuild& Of) {
-    StartToMapped(State, Session->Desktop, {"wine", Of.Program}, {"wine", Of.BareWindow},
-                  Session->WineEnv);
+    StartToMapped(State, Session->Desktop, Session->Command(Of.Program),
+                  Session->Command(Of.BareWindow), Session->WineEnv);
 }
 
 } // namespace
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
         // Wine's first start of each program loads and maps its libraries for the first time.
         for (const TWindowsBuild* Of : Present)
             for (const std::string& Exe : {Of->Program, Of->BareWindow})
-                Session->Desktop.Start({"wine", Exe}, Session->WineEnv);
+                Session->Desktop.Start(Session->Command(Exe), Session->WineEnv);
     } catch (const std::exception& E) {
         std::fprintf(stderr, "wine_startup_bench: %s\n", E.what());
         Session.reset();

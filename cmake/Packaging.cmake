@@ -2,7 +2,7 @@
 # Debian package; in the Windows build a ZIP of the program and an NSIS installer.
 set(CPACK_PACKAGE_NAME lorem-filler)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Lorem Filler developers")
+set(CPACK_PACKAGE_VENDOR "${LOREM_PUBLISHER}")
 set(CPACK_PACKAGE_CONTACT "${LOREM_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # Lines within 80 characters with the space Debian's control file puts before each.
@@ -53,6 +53,19 @@ if(WIN32)
   # The licence on a page of the installer, and beside the program in both packages.
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The installer's own version resource, as the program's (Resources.rc.in), in US English.
+  foreach(key_value "ProductName;${LOREM_TITLE}" "ProductVersion;${PROJECT_VERSION}"
+          "FileVersion;${PROJECT_VERSION}" "FileDescription;${LOREM_TITLE} installer"
+          "CompanyName;${LOREM_PUBLISHER}"
+          "LegalCopyright;Copyright (c) ${LOREM_COPYRIGHT} (MIT licence)")
+    list(GET key_value 0 key)
+    list(GET key_value 1 value)
+    string(APPEND CPACK_NSIS_DEFINES "\nVIAddVersionKey /LANG=1033 ${key} '${value}'")
+  endforeach()
+  string(APPEND CPACK_NSIS_DEFINES "\nVIProductVersion ${PROJECT_VERSION}"
+                                   "\nVIFileVersion ${PROJECT_VERSION}")
+  # The Finish page's box "Run Lorem Filler".
+  set(CPACK_NSIS_MUI_FINISHPAGE_RUN lorem-filler.exe)
   # Add/Remove Programs' entry completed by a macro of ours (UninstallEntry.nsh).
   string(APPEND CPACK_NSIS_DEFINES "\n!include '${CMAKE_CURRENT_LIST_DIR}/UninstallEntry.nsh'")
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS

@@ -60,7 +60,7 @@ testing::AssertionResult Matches(const std::string& Got, const std::string& Want
 // The same answers with a display and without one.
 const OptionCase Cases[] = {
     {"Help", {"--help"}, 0, "Usage: lorem-filler [OPTION]\n...", ""},
-    {"Version", {"--version"}, 0, "Lorem Filler 1.0.0.0\n", ""},
+    {"Version", {"--version"}, 0, "Lorem Filler 1.0.0.0\nCopyright (C) 2008 ...", ""},
     {"PrintNone", {"--print", "0"}, 0, "", ""},
     {"PrintOne", {"--print", "1"}, 0, ".", ""},
     {"PrintSome", {"--print", "100"}, 0, FillText(100), ""},

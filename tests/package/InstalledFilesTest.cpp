@@ -59,8 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
     Validators, ValidatorTest,
     testing::Values(
         Validator{"DesktopEntry", DesktopEntry, "desktop-file-validate", {}},
-        // Strict: warnings and informational notes fail as well.
-        Validator{"Metainfo", Metainfo, "appstreamcli", {"validate", "--no-net", "--strict"}}),
+        // Strict: warnings and informational notes fail as well; pedantic notes are shown.
+        Validator{"Metainfo",
+                  Metainfo,
+                  "appstreamcli",
+                  {"validate", "--no-net", "--strict", "--pedantic"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(InstalledFilesTest, DesktopEntryStartsTheProgramUnderTheApplicationId) {
@@ -120,6 +123,9 @@ TEST(InstalledFilesTest, MetainfoNamesTheEntryAndTheRelease) {
     EXPECT_EQ(Found["component/provides/binary"], "lorem-filler");
     EXPECT_EQ(Found["version"], "1.0.0.0");
     EXPECT_EQ(Found["date"], "2008-06-20");
+    EXPECT_EQ(Found["component/project_license"], "MIT");
+    EXPECT_TRUE(Found["component/screenshots/screenshot/image"].endsWith(".png"));
+    EXPECT_FALSE(Found["component/screenshots/screenshot/caption"].isEmpty());
 }
 
 TEST(InstalledFilesTest, IconIsAScalableSquareDrawing) {
@@ -133,6 +139,23 @@ TEST(InstalledFilesTest, IconIsAScalableSquareDrawing) {
     while (!Xml.atEnd())
         Xml.readNext();
     EXPECT_FALSE(Xml.hasError()) << Xml.errorString().toStdString();
+}
+
+// Beside the drawing, a bitmap of each size of the icon theme's folders, of that size.
+TEST(InstalledFilesTest, IconComesAsABitmapOfEverySize) {
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QByteArray Png = Read(
+            Installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(Size).arg(Id)));
+        ASSERT_GE(Png.size(), 24) << Size;
+        EXPECT_TRUE(Png.startsWith("\x89PNG\r\n\x1a\n")) << Size;
+        // The image header's width and height, big-endian.
+        const auto Number = [&](int At) {
+            return (uchar(Png[At]) << 24) | (uchar(Png[At + 1]) << 16) | (uchar(Png[At + 2]) << 8) |
+                   uchar(Png[At + 3]);
+        };
+        EXPECT_EQ(Number(16), Size);
+        EXPECT_EQ(Number(20), Size);
+    }
 }
 
 // The manual page reads as man shows it, found by name under the install's manual folder;
@@ -151,9 +174,12 @@ TEST(InstalledFilesTest, ManualPageReadsByName) {
     EXPECT_TRUE(Page.startsWith("LOREM-FILLER(1)")) << Page.toStdString();
     for (const char* Wanted :
          {"lorem-filler - Placeholder text on the clipboard", "--print N", "--copy N", "--help",
-          "--version", "Lorem Filler 1.0.0.0", "June 2008"})
-        EXPECT_TRUE(Page.contains(QLatin1String(Wanted))) << Wanted << " in\n"
-                                                          << Page.toStdString();
+          "--version", "Lorem Filler 1.0.0.0", "June 2008", "\nREPORTING BUGS\n",
+          "Report bugs to: <https://www.example.org/bugs/>", "\nCOPYRIGHT\n",
+          "Copyright \u00a9 2008 the Lorem Filler developers", "License MIT", "\nSEE ALSO\n",
+          "xclip(1)"})
+        EXPECT_TRUE(Page.contains(QString::fromUtf8(Wanted))) << Wanted << " in\n"
+                                                              << Page.toStdString();
 }
 
 TEST(InstalledFilesTest, CopyrightIsTheLicenceInDebiansForm) {

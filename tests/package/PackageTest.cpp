@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PackageContents,
                                          "./usr/libexec/lorem-filler/lorem-filler-keeper",
                                          "./usr/share/applications/%1.desktop",
                                          "./usr/share/icons/hicolor/scalable/apps/%1.svg",
+                                         "./usr/share/icons/hicolor/16x16/apps/%1.png",
+                                         "./usr/share/icons/hicolor/256x256/apps/%1.png",
                                          "./usr/share/metainfo/%1.metainfo.xml",
                                          "./usr/share/doc/lorem-filler/copyright",
                                          "./usr/share/doc/lorem-filler/changelog.gz",
@@ -77,16 +79,19 @@ TEST(PackageTest, DependsOnTheLibrariesItLinksAndWhatItLoads) {
         EXPECT_TRUE(Depends.split(", ").contains(QLatin1String(Package))) << Package;
 }
 
-// Debian's own checker, at its strictest: errors and warnings fail; its notes (the Latin
-// words of the text that it takes for misspellings) are shown.
-TEST(PackageTest, LintianFindsNoErrorOrWarning) {
+// Debian's own checker, at its strictest: no tag at all but its notes on the Latin words of
+// the text, which it takes for misspellings.
+TEST(PackageTest, LintianFindsNothingButTheLatinWords) {
     const TCommandResult Result = RunCommand(
         "lintian", {"--display-experimental", "--verbose", "--display-info", "--display-level",
                     "+pedantic", "--fail-on", "error,warning", PackageFile()});
     std::cout << Result.Output.toStdString();
     EXPECT_EQ(Result.ExitCode, 0);
-    for (const QString& Line : Result.Output.split('\n'))
-        EXPECT_FALSE(Line.startsWith("E: ") || Line.startsWith("W: ")) << Line.toStdString();
+    for (const QString& Line : Result.Output.split('\n')) {
+        // "X: package: tag details", X one of E, W, I, P, X (experimental), O (overridden).
+        if (Line.size() > 2 && QStringLiteral("EWIPXO").contains(Line[0]) && Line[1] == ':')
+            EXPECT_EQ(Line.section(' ', 2, 2), "spelling-error-in-binary") << Line.toStdString();
+    }
 }
 
 } // namespace

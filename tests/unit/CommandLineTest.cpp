@@ -83,4 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--copy", "+5"},
                 "option '--copy' needs a number of characters from 0 to 2147483647, not '+5'"}));
 
+// What help2man and a user read: the version first, then the copyright and the licence; the
+// help ends with where faults go and the home page.
+TEST(CommandLineTexts, VersionGivesTheCopyrightAndTheLicenceAfterTheVersion) {
+    EXPECT_TRUE(VersionText().starts_with("Lorem Filler 1.0.0.0\n"
+                                          "Copyright (C) 2008 the Lorem Filler developers\n"
+                                          "License MIT: <https://opensource.org/licenses/MIT>.\n"))
+        << VersionText();
+}
+
+TEST(CommandLineTexts, HelpEndsWithWhereToReportFaultsAndTheHomePage) {
+    EXPECT_TRUE(UsageText().ends_with("\n\nReport bugs to: <https://www.example.org/bugs/>\n"
+                                      "Lorem Filler home page: <https://www.example.org/>\n"))
+        << UsageText();
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,11 +155,24 @@ DWORD RunToTheEnd(std::wstring CommandLine) {
     return Code;
 }
 
-// Uninstalls as Add/Remove Programs does, silently.
+// Uninstalls as Add/Remove Programs does without asking: its quiet command.
 DWORD Uninstall() {
-    const std::optional<std::wstring> Command = UninstallValue(L"UninstallString");
+    const std::optional<std::wstring> Command = UninstallValue(L"QuietUninstallString");
     EXPECT_TRUE(Command);
-    return Command ? RunToTheEnd(*Command + L" /S") : STILL_ACTIVE;
+    return Command ? RunToTheEnd(*Command) : STILL_ACTIVE;
+}
+
+// A string of a file's version resource (US English, Unicode), as Explorer shows it.
+std::wstring VersionString(const std::wstring& File, const std::wstring& Name) {
+    DWORD Unused = 0;
+    std::vector<char> Info(GetFileVersionInfoSizeW(File.c_str(), &Unused));
+    void* Value = nullptr;
+    UINT Size = 0;
+    if (Info.empty() || !GetFileVersionInfoW(File.c_str(), 0, DWORD(Info.size()), Info.data()) ||
+        !VerQueryValueW(Info.data(), (L"\\StringFileInfo\\040904b0\\" + Name).c_str(), &Value,
+                        &Size))
+        return L"(none)";
+    return static_cast<const wchar_t*>(Value);
 }
 
 class InstallerTest : public testing::Test {
@@ -181,8 +195,15 @@ TEST_F(InstallerTest, InstallsToProgramFilesWithAStartMenuEntryAndAnUninstaller)
 
     EXPECT_EQ(UninstallValue(L"DisplayName"), L"Lorem Filler");
     EXPECT_EQ(UninstallValue(L"DisplayVersion"), L"1.0.0.0");
+    // One name for the publisher: the entry's, the program's and the installer's.
     EXPECT_EQ(UninstallValue(L"Publisher"), L"Lorem Filler developers");
+    EXPECT_EQ(VersionString(InstalledProgram(), L"CompanyName"), L"Lorem Filler developers");
+    const std::wstring Installer = Wide(WindowsPath(LOREM_INSTALLER));
+    EXPECT_EQ(VersionString(Installer, L"CompanyName"), L"Lorem Filler developers");
+    EXPECT_EQ(VersionString(Installer, L"ProductName"), L"Lorem Filler");
+    EXPECT_EQ(VersionString(Installer, L"ProductVersion"), L"1.0.0.0");
     EXPECT_EQ(UninstallValue(L"UninstallString"), L"\"" + Uninstaller + L"\"");
+    EXPECT_EQ(UninstallValue(L"QuietUninstallString"), L"\"" + Uninstaller + L"\" /S");
     EXPECT_EQ(UninstallValue(L"DisplayIcon"), InstalledProgram());
     EXPECT_EQ(UninstallValue(L"URLInfoAbout"), L"https://www.example.org/");
     // Numbers, not text: Add/Remove Programs offers no Modify or Repair, and shows the size.

@@ -77,7 +77,7 @@ TEST_F(VersionInfoTest, StringsNameTheProgramItsVersionAndHomePage) {
         {"ProductName", "Lorem Filler"},
         {"FileDescription", "Lorem Filler"},
         {"Comments", "https://www.example.org/"},
-        {"CompanyName", "the Lorem Filler developers"},
+        {"CompanyName", "Lorem Filler developers"},
         {"LegalCopyright", "Copyright (c) 2008 the Lorem Filler developers (MIT licence)"},
         {"OriginalFilename", "win32_resources_test.exe"},
     };
