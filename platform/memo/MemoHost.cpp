@@ -15,12 +15,6 @@ void TMemoHost::SetWordWrap(bool Value) {
     Invalidated();
 }
 
-void TMemoHost::SetReadOnly(bool Value) {
-    FReadOnly = Value;
-    FSite.Moved(mcCaretPlaced);
-    FSite.Repaint();
-}
-
 void TMemoHost::FontChanged() {
     FMetricsStale = true;
     Invalidated();
@@ -292,7 +286,7 @@ void TMemoHost::Paint(TMemoPainter& Painter, const TMemoRect& Area, bool CaretOn
         if (Shown.SelectedBreakX)
             Painter.Fill(*Shown.SelectedBreakX, Y, View.Advance(' '), Height, TMemoInk::Highlight);
     }
-    if (CaretOn && ShowsCaret()) {
+    if (CaretOn) {
         const TMemoRect Caret = CaretRect();
         if (!Caret.IsEmpty())
             Painter.DrawCaret(Caret);

@@ -78,10 +78,10 @@ public:
     TMemoPos Size() const { return TMemoPos(FText.Length()); }
     void SetWordWrap(bool Value);
     bool WordWrap() const { return FModel.WordWrap(); }
-    // The text never changes: read-only only decides whether the caret is shown.
-    void SetReadOnly(bool Value);
+    // Read-only refuses edits, and the memo takes none either way: as in every multi-line edit
+    // control, its caret shows and blinks while it has the focus, read-only or not.
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool ReadOnly() const { return FReadOnly; }
-    bool ShowsCaret() const { return !FReadOnly; }
     // The font changed: it is measured again when next needed.
     void FontChanged();
 
@@ -144,7 +144,7 @@ public:
     TMemoRect CaretRect() const;
 
     // Paints Area: the background, the rows and runs in it, and the caret where CaretOn (the
-    // toolkit's blinking and focus) and the memo shows one.
+    // toolkit's blinking and focus).
     void Paint(TMemoPainter& Painter, const TMemoRect& Area, bool CaretOn);
 
 private:

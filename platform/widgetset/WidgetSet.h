@@ -170,8 +170,8 @@ public:
         std::size_t Length = 0;
     };
     virtual TSelection Selection() const = 0;
-    // Read-only only decides whether the caret is shown (a read-only memo shows none): the text
-    // never changes.
+    // Read-only refuses edits, and the memo takes none either way: its caret shows and blinks
+    // while it has the focus, read-only or not, as in every multi-line edit control.
     virtual void SetReadOnly(bool Value) = 0;
     virtual void SetWordWrap(bool Value) = 0;
     virtual void SetScrollBars(TScrollStyle Value) = 0;

@@ -229,10 +229,10 @@ struct CaretCase {
 
 class MemoHostCaret : public MemoHostTest, public testing::WithParamInterface<CaretCase> {};
 
-TEST_P(MemoHostCaret, IsPaintedOnlyWhereTheMemoIsNotReadOnly) {
+// Read-only or not, the caret is painted where the toolkit's blinking and focus say.
+TEST_P(MemoHostCaret, IsPaintedWhereverItBlinksOnReadOnlyOrNot) {
     Host.SetText(Words(10));
     Host.SetReadOnly(GetParam().ReadOnly);
-    EXPECT_EQ(Host.ShowsCaret(), !GetParam().ReadOnly);
     Host.Select(12, 0);
     TFakePainter Painter;
     Host.Paint(Painter, {0, 0, Site.Size.X, Site.Size.Y}, GetParam().CaretOn);
@@ -242,7 +242,8 @@ TEST_P(MemoHostCaret, IsPaintedOnlyWhereTheMemoIsNotReadOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MemoHostCaret,
-                         testing::Values(CaretCase{"ReadOnly", true, true, 0},
+                         testing::Values(CaretCase{"ReadOnly", true, true, 1},
+                                         CaretCase{"ReadOnlyBlinkedOff", true, false, 0},
                                          CaretCase{"Editable", false, true, 1},
                                          CaretCase{"EditableBlinkedOff", false, false, 0}),
                          [](const auto& Info) { return std::string(Info.param.Name); });

@@ -691,6 +691,33 @@ protected:
     bool Checked(const TControl* CheckBox) override { return ::Checked(W(CheckBox)); }
     bool PresetChecked(int Index) override { return ::Checked(Preset(Form().RadioGroup1, Index)); }
     std::string MemoText(const TMemo* Memo) override { return TextOf(W(Memo)); }
+    // What the window's surface holds, the system's caret included.
+    std::string Picture(const TControl* Control) override {
+        const HWND Window = W(Control);
+        RECT Client{};
+        GetClientRect(Window, &Client);
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+        Info.bmiHeader.biWidth = Client.right;
+        Info.bmiHeader.biHeight = -Client.bottom;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        Info.bmiHeader.biCompression = BI_RGB;
+        HDC Dc = GetDC(Window);
+        HDC Memory = CreateCompatibleDC(Dc);
+        void* Bits = nullptr;
+        HBITMAP Bitmap = CreateDIBSection(Dc, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        HGDIOBJ Old = SelectObject(Memory, Bitmap);
+        BitBlt(Memory, 0, 0, Client.right, Client.bottom, Dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        std::string Pixels(static_cast<const char*>(Bits),
+                           std::size_t(Client.right) * 4 * std::size_t(Client.bottom));
+        SelectObject(Memory, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(Memory);
+        ReleaseDC(Window, Dc);
+        return Pixels;
+    }
     std::string ClipboardText() override { return ReadText().value_or(""); }
     std::string Focus() override {
         const HWND Focus = GetFocus();
@@ -708,11 +735,15 @@ protected:
     }
     void ClickPreset(int Index) override { ::ClickAt(Preset(Form().RadioGroup1, Index), {20, 10}); }
     void ClickGenerate() override { SendMessageW(W(Form().btnGenerate), BM_CLICK, 0, 0); }
+    void ClickMemoAt(const TMemo* Memo, std::size_t Offset) override {
+        const RECT Char = TWin32MemoWindow::FromHandle(W(Memo))->OffsetRect(TMemoPos(Offset));
+        ::ClickAt(W(Memo), {Char.left + 1, (Char.top + Char.bottom) / 2});
+    }
     void Press(TScenarioKey Key) override {
         // In the order of TScenarioKey.
-        const Keystroke Keys[] = {{VK_UP},     {VK_DOWN},  {VK_LEFT}, {VK_RIGHT},
-                                  {VK_RETURN}, {VK_SPACE}, {VK_TAB},  {VK_TAB, mShift},
-                                  {'G', mAlt}, {'E', mAlt}};
+        const Keystroke Keys[] = {{VK_UP},     {VK_DOWN},   {VK_LEFT},          {VK_RIGHT},
+                                  {VK_RETURN}, {VK_SPACE},  {VK_TAB},           {VK_TAB, mShift},
+                                  {'G', mAlt}, {'E', mAlt}, {VK_RIGHT, mShift}, {'C', mCtrl}};
         ::Press(Keys[int(Key)].Key, Keys[int(Key)].Mods);
     }
     void TypeAmount(std::string_view Text) override { MainWindowTest::TypeAmount(Text); }

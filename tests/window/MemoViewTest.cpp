@@ -315,8 +315,8 @@ TEST_F(MemoViewTest, TellsScreenReadersWhatIsOnScreen) {
     EXPECT_EQ(View->SelLength(), 5);
 }
 
-// A read-only memo shows no caret; one that is not shows it where it was put.
-TEST_F(MemoViewTest, ShowsTheCaretOnlyWhenNotReadOnly) {
+// The focused memo shows its caret where it was put, read-only or not.
+TEST_F(MemoViewTest, ShowsTheCaretReadOnlyOrNot) {
     SetText("MMMM WWWW");
     QPalette Pal = View->palette();
     Pal.setColor(QPalette::Text, Qt::red);
@@ -332,12 +332,11 @@ TEST_F(MemoViewTest, ShowsTheCaretOnlyWhenNotReadOnly) {
             Count += QColor(Image.pixel(Caret.left(), Y)) == QColor(Qt::red);
         return Count;
     };
-    View->SetReadOnly(true);
-    View->Select(5, 0);
-    EXPECT_EQ(CaretPixels(), 0);
-    View->SetReadOnly(false);
-    View->Select(5, 0);
-    EXPECT_EQ(CaretPixels(), Caret.height());
+    for (const bool ReadOnly : {true, false}) {
+        View->SetReadOnly(ReadOnly);
+        View->Select(5, 0);
+        EXPECT_EQ(CaretPixels(), Caret.height()) << ReadOnly;
+    }
 }
 
 // --- The scenarios of both widget sets (MemoCases.h) -------------------------------------------

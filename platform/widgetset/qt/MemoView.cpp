@@ -309,7 +309,7 @@ void TMemoView::PutOnClipboard(const String& Text) {
 void TMemoView::RestartBlink() {
     FCaretShown = true;
     const int Flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && FHost.ShowsCaret() && Flash > 0)
+    if (hasFocus() && Flash > 0)
         FBlinkTimer.start(Flash / 2, this);
     else
         FBlinkTimer.stop();
@@ -509,9 +509,11 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
     Event->accept();
 }
 
+// Screen readers follow the caret from where the focus finds it.
 void TMemoView::focusInEvent(QFocusEvent* Event) {
     QAbstractScrollArea::focusInEvent(Event);
     RestartBlink();
+    NotifySelection();
 }
 
 void TMemoView::focusOutEvent(QFocusEvent* Event) {

@@ -33,7 +33,7 @@ public:
 
     void SetWordWrap(bool Value);
     bool WordWrap() const { return FHost.WordWrap(); }
-    // The view never changes its text; read-only only decides whether the caret is shown.
+    // The view never changes its text; its caret shows while it has the focus, read-only or not.
     void SetReadOnly(bool Value) { FHost.SetReadOnly(Value); }
     bool ReadOnly() const { return FHost.ReadOnly(); }
 

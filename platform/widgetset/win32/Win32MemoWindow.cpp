@@ -371,8 +371,8 @@ void TWin32MemoWindow::PutOnClipboard(const String& Text) {
     OfferClipboardText(Text);
 }
 
-// The caret is the system's, one per thread, so the memo has it only while it has the focus.
-// A read-only memo keeps it hidden: assistive tools still follow where it is.
+// The caret is the system's, one per thread, so the memo has it only while it has the focus;
+// it blinks by itself, read-only or not, and assistive tools follow it.
 void TWin32MemoWindow::CreateOwnCaret() {
     if (!IsWindowEnabled(FHandle))
         return;
@@ -390,7 +390,7 @@ void TWin32MemoWindow::UpdateCaret() {
     const RECT Caret = ToRect(FHost.CaretRect());
     if (!IsRectEmpty(&Caret))
         SetCaretPos(Caret.left, Caret.top);
-    const bool Show = FHost.ShowsCaret() && !IsRectEmpty(&Caret);
+    const bool Show = !IsRectEmpty(&Caret);
     if (Show != FCaretShown) {
         FCaretShown = Show;
         Show ? ShowCaret(FHandle) : HideCaret(FHandle);

@@ -51,7 +51,7 @@ public:
 
     void SetWordWrap(bool Value) { FHost.SetWordWrap(Value); }
     bool WordWrap() const { return FHost.WordWrap(); }
-    // The memo never changes its text: read-only only decides whether the caret is shown.
+    // The memo never changes its text; its caret shows while it has the focus, read-only or not.
     void SetReadOnly(bool Value) { FHost.SetReadOnly(Value); }
     bool ReadOnly() const { return FHost.ReadOnly(); }
     // The font is the caller's and must outlive its use here; null is the system's GUI font.
