@@ -30,11 +30,6 @@ void TMemoHost::Select(TMemoPos Start, TMemoPos Length) {
     Changed();
 }
 
-void TMemoHost::CopyToClipboard() const {
-    if (SelLength() > 0)
-        FSite.PutOnClipboard(SelText());
-}
-
 // --- Keeping the view in step with the model --------------------------------------------------
 
 // A hidden view is told its size only when shown, so the model is told it before each command.

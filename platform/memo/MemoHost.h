@@ -1,14 +1,16 @@
 #pragma once
 
 // What every widget set's memo does the same, with no toolkit in it: it owns the text and the
-// TMemoModel, answers about the lines while the view is hidden, keeps the selection and copies
-// it, keeps the view in step with the model (lay out, invalidate, changed), turns scroll
-// actions, the drag outside the view and the clicks into the model's commands, says what the
-// context menu offers, and paints the rows and runs through a painter.
+// TMemoModel, answers about the lines while the view is hidden, keeps the selection and hands
+// it out for the clipboard (shared, not copied), keeps the view in step with the model (lay
+// out, invalidate, changed), turns scroll actions, the drag outside the view and the clicks
+// into the model's commands, says what the context menu offers, and paints the rows and runs
+// through a painter.
 //
 // Each toolkit's memo implements TMemoSite (its window's size, its font's advances, its scroll
-// bars, timer, clipboard and repainting) and TMemoPainter (drawing), and translates its own
-// input into the host's calls; it keeps its menu, its caret's blinking and accessibility.
+// bars, timer and repainting) and TMemoPainter (drawing), translates its own input into the
+// host's calls and hands the host out to its widget set; it keeps its menu, its caret's
+// blinking and accessibility, and passes the user's copy on as a request.
 
 #include "MemoModel.h"
 #include "String.h"
@@ -52,7 +54,6 @@ public:
     virtual void Repaint() = 0;
     // Starts or stops the timer whose ticks (DragTick) scroll on while a drag is outside.
     virtual void SetDragTimer(bool On) = 0;
-    virtual void PutOnClipboard(const String& Text) = 0;
 
 protected:
     ~TMemoSite() = default;
@@ -94,8 +95,6 @@ public:
     String SelText() const {
         return FText.Slice(std::size_t(SelStart()), std::size_t(SelLength()));
     }
-    // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
-    void CopyToClipboard() const;
     TMemoMenu MenuState() const { return {SelLength() > 0, SelLength() < Size()}; }
 
     // The model, measured and told the view's size first, for a command.

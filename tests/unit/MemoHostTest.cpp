@@ -22,7 +22,6 @@ public:
     int Syncs = 0;
     bool Timer = false;
     int TimerSwitches = 0;
-    std::vector<String> Copied;
 
     TMemoPoint ViewSize() const override { return Size; }
     bool Shown() const override { return IsShown; }
@@ -39,7 +38,6 @@ public:
         Timer = On;
         ++TimerSwitches;
     }
-    void PutOnClipboard(const String& Text) override { Copied.push_back(Text); }
 };
 
 struct TDrawn {
@@ -302,16 +300,13 @@ INSTANTIATE_TEST_SUITE_P(Selections, MemoHostMenu,
                                          MenuCase{"All", "some text", 0, 9, true, false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(MemoHostTest, CopiesThePartSelectedSharingTheTextAndNothingWhenNothingIs) {
+TEST_F(MemoHostTest, HandsOutThePartSelectedSharingTheText) {
     const String Text(Words(20));
     Host.SetText(Text);
-    Host.CopyToClipboard();
-    EXPECT_TRUE(Site.Copied.empty());
+    EXPECT_TRUE(Host.SelText().IsEmpty());
     Host.Select(5, 4);
-    Host.CopyToClipboard();
-    ASSERT_EQ(Site.Copied.size(), 1u);
-    EXPECT_EQ(Site.Copied[0].View(), "bbbb");
-    EXPECT_EQ(Site.Copied[0].Data(), Text.Data() + 5);
+    EXPECT_EQ(Host.SelText().View(), "bbbb");
+    EXPECT_EQ(Host.SelText().Data(), Text.Data() + 5);
     Host.SelectAll();
     EXPECT_EQ(Host.SelText().Data(), Text.Data());
 }

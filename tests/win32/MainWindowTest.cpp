@@ -3,8 +3,8 @@
 #include "FillText.h"
 #include "LargestAmount.h"
 #include "MainWindowScenarios.h"
+#include "MemoWindowGeometry.h"
 #include "SourceText.h"
-#include "Win32MemoWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -352,12 +352,12 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
             EXPECT_EQ(Boxes, std::vector<String>{"The text is too large for the clipboard."});
             EXPECT_EQ(GetClipboardOwner(), Other.Window());
             EXPECT_EQ(ReadText(), "before");
-            // One text: the two memos' and their windows'.
-            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 4);
+            // One text, held once by each of the two memos.
+            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 2);
         } else {
             EXPECT_TRUE(Boxes.empty());
-            // One text: the two memos', their windows' and the clipboard's offer.
-            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 5);
+            // One text, held once by each of the two memos and by the clipboard's offer.
+            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 3);
         }
     }
     EXPECT_EQ(Screen->Cursor(), crDefault);
@@ -495,9 +495,9 @@ TEST_F(MainWindowTest, TheDisplayShowsTheMemosOwnBytes) {
     TWin32MemoWindow* Display = MemoWindow(Form->mmoLorem);
     ASSERT_NE(Display, nullptr);
     ASSERT_EQ(Form->mmoLorem->Text().Length(), 10000000u);
-    EXPECT_EQ(Display->Text().Data(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(MemoWindow(Form->mmoTemp)->Text().Data(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(Display->TopOffset(), 0);
+    EXPECT_EQ(Display->Host().Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(MemoWindow(Form->mmoTemp)->Host().Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(Display->Host().TopOffset(), 0);
     SCROLLINFO Bar{sizeof Bar, SIF_ALL};
     GetScrollInfo(W(Form->mmoLorem), SB_VERT, &Bar);
     EXPECT_EQ(Bar.nPos, 0);
@@ -505,12 +505,12 @@ TEST_F(MainWindowTest, TheDisplayShowsTheMemosOwnBytes) {
 
     SetFocus(W(Form->mmoLorem));
     Press(VK_END, mCtrl);
-    EXPECT_EQ(Display->VisibleEnd(), 10000000);
+    EXPECT_EQ(Display->Host().VisibleEnd(), 10000000);
     GetScrollInfo(W(Form->mmoLorem), SB_VERT, &Bar);
     EXPECT_EQ(Bar.nPos, Bar.nMax - int(Bar.nPage) + 1);
     // A new text starts at the top again.
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    EXPECT_EQ(Display->TopOffset(), 0);
+    EXPECT_EQ(Display->Host().TopOffset(), 0);
 }
 
 struct MemoLookCase {
@@ -531,7 +531,7 @@ TEST_F(MainWindowTest, TheMemosLookAsTheLayoutSays) {
         EXPECT_EQ(bool(GetWindowLongPtrW(Window, GWL_STYLE) & WS_VSCROLL), VerticalBar);
         EXPECT_FALSE(GetWindowLongPtrW(Window, GWL_STYLE) & WS_HSCROLL);
         EXPECT_EQ(bool(IsWindowEnabled(Window)), Enabled);
-        EXPECT_EQ(TWin32MemoWindow::FromHandle(Window)->WordWrap(), Wraps);
+        EXPECT_EQ(TWin32MemoWindow::FromHandle(Window)->Host().WordWrap(), Wraps);
         HDC Screen = GetDC(nullptr);
         HDC Dc = CreateCompatibleDC(Screen);
         HBITMAP Bitmap = CreateCompatibleBitmap(Screen, 4, 4);
@@ -736,7 +736,7 @@ protected:
     void ClickPreset(int Index) override { ::ClickAt(Preset(Form().RadioGroup1, Index), {20, 10}); }
     void ClickGenerate() override { SendMessageW(W(Form().btnGenerate), BM_CLICK, 0, 0); }
     void ClickMemoAt(const TMemo* Memo, std::size_t Offset) override {
-        const RECT Char = TWin32MemoWindow::FromHandle(W(Memo))->OffsetRect(TMemoPos(Offset));
+        const RECT Char = DrawnAt(*TWin32MemoWindow::FromHandle(W(Memo)), TMemoPos(Offset));
         ::ClickAt(W(Memo), {Char.left + 1, (Char.top + Char.bottom) / 2});
     }
     void Press(TScenarioKey Key) override {

@@ -1,7 +1,7 @@
 #include "WindowTest.h"
 
 #include "MainWindowScenarios.h"
-#include "MemoView.h"
+#include "MemoViewGeometry.h"
 
 #include "SharedText.h"
 
@@ -52,7 +52,7 @@ protected:
         return Preset(Form().RadioGroup1, Index)->isChecked();
     }
     std::string MemoText(const TMemo* Memo) override {
-        return static_cast<const TMemoView*>(W(Memo))->Text().ToStdString();
+        return static_cast<const TMemoView*>(W(Memo))->Host().Text().ToStdString();
     }
     std::string Picture(const TControl* Control) override {
         const QImage Image = W(Control)->grab().toImage();
@@ -80,7 +80,7 @@ protected:
     void ClickGenerate() override { QTest::mouseClick(W(Form().btnGenerate), Qt::LeftButton); }
     void ClickMemoAt(const TMemo* Memo, std::size_t Offset) override {
         const auto* View = static_cast<const TMemoView*>(W(Memo));
-        const QRect Char = View->OffsetRect(qsizetype(Offset));
+        const QRect Char = OffsetRect(*View, qsizetype(Offset));
         ClickAt(View->viewport(), QPoint(Char.left() + 1, Char.center().y()));
     }
     void Press(TScenarioKey Key) override {

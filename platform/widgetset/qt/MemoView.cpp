@@ -1,7 +1,5 @@
 #include "MemoView.h"
 
-#include "Clipboard.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -22,6 +20,10 @@ namespace {
 // The bytes read as Latin-1, shown as the host says.
 inline char16_t DisplayChar(unsigned char C) {
     return MemoShownChar(char16_t(C));
+}
+
+QRect ToQRect(const TMemoRect& Rect) {
+    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
 }
 
 QString DisplayString(std::string_view Chars) {
@@ -62,8 +64,8 @@ public:
         *Start = *End = 0;
         if (Index != 0)
             return;
-        const qsizetype From = std::max(View()->SelStart(), Base());
-        const qsizetype To = std::min(View()->SelStart() + View()->SelLength(), Limit());
+        const TMemoPos From = std::max(Memo().SelStart(), Base());
+        const TMemoPos To = std::min(Memo().SelStart() + Memo().SelLength(), Limit());
         if (From < To) {
             *Start = int(From - Base());
             *End = int(To - Base());
@@ -75,31 +77,32 @@ public:
         return Start < End ? 1 : 0;
     }
     void addSelection(int Start, int End) override { setSelection(0, Start, End); }
-    void removeSelection(int) override { View()->Select(View()->CaretPos(), 0); }
+    void removeSelection(int) override { Memo().Select(Memo().CaretPos(), 0); }
     void setSelection(int, int Start, int End) override {
-        View()->Select(Base() + Clamp(Start), Clamp(End) - Clamp(Start));
+        Memo().Select(Base() + Clamp(Start), Clamp(End) - Clamp(Start));
     }
     int cursorPosition() const override {
-        return int(std::clamp(View()->CaretPos(), Base(), Limit()) - Base());
+        return int(std::clamp(Memo().CaretPos(), Base(), Limit()) - Base());
     }
-    void setCursorPosition(int Position) override { View()->Select(Base() + Clamp(Position), 0); }
+    void setCursorPosition(int Position) override { Memo().Select(Base() + Clamp(Position), 0); }
     QString text(int Start, int End) const override {
         Start = Clamp(Start);
         End = std::max(Start, Clamp(End));
         return DisplayString(
-            View()->Text().View().substr(std::size_t(Base() + Start), std::size_t(End - Start)));
+            Memo().Text().View().substr(std::size_t(Base() + Start), std::size_t(End - Start)));
     }
     int characterCount() const override { return int(Limit() - Base()); }
     QRect characterRect(int Offset) const override {
-        const QRect Rect = View()->OffsetRect(Base() + Clamp(Offset));
+        const QRect Rect = ToQRect(Memo().OffsetRect(Base() + Clamp(Offset)));
         return Rect.isEmpty() ? Rect : Rect.translated(View()->viewport()->mapToGlobal(QPoint()));
     }
     int offsetAtPoint(const QPoint& Point) const override {
-        const qsizetype Pos = View()->OffsetAt(View()->viewport()->mapFromGlobal(Point));
+        const QPoint At = View()->viewport()->mapFromGlobal(Point);
+        const TMemoPos Pos = Memo().OffsetAt({At.x(), At.y()});
         return Pos < Base() || Pos > Limit() ? -1 : int(Pos - Base());
     }
     void scrollToSubstring(int Start, int) override {
-        View()->ScrollToOffset(Base() + Clamp(Start));
+        Memo().ScrollToOffset(Base() + Clamp(Start));
     }
     QString attributes(int Offset, int* Start, int* End) const override {
         *Start = *End = Offset;
@@ -108,8 +111,9 @@ public:
 
 private:
     TMemoView* View() const { return static_cast<TMemoView*>(widget()); }
-    qsizetype Base() const { return View()->TopOffset(); }
-    qsizetype Limit() const { return View()->VisibleEnd(); }
+    TMemoHost& Memo() const { return View()->Host(); }
+    TMemoPos Base() const { return Memo().TopOffset(); }
+    TMemoPos Limit() const { return Memo().VisibleEnd(); }
     int Clamp(int Offset) const { return std::clamp(Offset, 0, characterCount()); }
 };
 
@@ -143,23 +147,9 @@ TMemoView::TMemoView(QWidget* Parent)
 
 TMemoView::~TMemoView() = default;
 
-void TMemoView::SetText(const String& Text) {
-    FHost.SetText(Text);
-    horizontalScrollBar()->setValue(0);
-}
-
-void TMemoView::SetWordWrap(bool Value) {
-    if (FHost.WordWrap() == Value)
-        return;
-    FHost.SetWordWrap(Value);
-    horizontalScrollBar()->setValue(0);
-}
-
 void TMemoView::RequestCopy() {
     if (CopyRequested)
         CopyRequested();
-    else
-        CopyToClipboard();
 }
 
 // --- The host's site ------------------------------------------------------------------------
@@ -211,10 +201,6 @@ void Apply(QScrollBar* Bar, const TMemoScrollBar& State, bool SetValue) {
     Bar->setSingleStep(State.Step);
     if (SetValue)
         Bar->setValue(State.Value);
-}
-
-QRect ToQRect(const TMemoRect& Rect) {
-    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
 }
 
 // Draws for the host with the widget's palette, in the state's colour group.
@@ -302,10 +288,6 @@ void TMemoView::SetDragTimer(bool On) {
         FDragTimer.stop();
 }
 
-void TMemoView::PutOnClipboard(const String& Text) {
-    SetClipboardText(Text);
-}
-
 void TMemoView::RestartBlink() {
     FCaretShown = true;
     const int Flash = QGuiApplication::styleHints()->cursorFlashTime();
@@ -319,9 +301,9 @@ void TMemoView::RestartBlink() {
 void TMemoView::NotifySelection() {
     if (!QAccessible::isActive())
         return;
-    const qsizetype Base = TopOffset();
-    const qsizetype Limit = VisibleEnd();
-    QAccessibleTextCursorEvent Event(this, int(std::clamp(CaretPos(), Base, Limit) - Base));
+    const TMemoPos Base = FHost.TopOffset();
+    const TMemoPos Limit = FHost.VisibleEnd();
+    QAccessibleTextCursorEvent Event(this, int(std::clamp(FHost.CaretPos(), Base, Limit) - Base));
     QAccessible::updateAccessibility(&Event);
 }
 
@@ -361,19 +343,6 @@ void TMemoView::scrollContentsBy(int Dx, int Dy) {
         FHost.Scroll(TMemoScroll::Thumb, verticalScrollBar()->value());
     if (Dx != 0 || Dy != 0)
         viewport()->update();
-}
-
-QList<qsizetype> TMemoView::VisibleLineStarts() const {
-    const std::vector<TMemoPos> Starts = FHost.VisibleLineStarts();
-    return QList<qsizetype>(Starts.begin(), Starts.end());
-}
-
-QRect TMemoView::OffsetRect(qsizetype Offset) const {
-    return ToQRect(FHost.OffsetRect(Offset));
-}
-
-qsizetype TMemoView::OffsetAt(QPoint ViewportPos) const {
-    return FHost.OffsetAt(PointOf(ViewportPos));
 }
 
 // --- Events ---------------------------------------------------------------------------------
@@ -504,7 +473,7 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
     All->setEnabled(State.SelectAll);
-    connect(All, &QAction::triggered, this, [this] { SelectAll(); });
+    connect(All, &QAction::triggered, this, [this] { FHost.SelectAll(); });
     Menu.exec(Event->globalPos());
     Event->accept();
 }

@@ -1,7 +1,5 @@
 #include "Win32MemoWindow.h"
 
-#include "Win32Clipboard.h"
-
 #include <windowsx.h>
 
 #include <algorithm>
@@ -200,7 +198,7 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(FFont);
     case WM_GETTEXTLENGTH:
-        return LRESULT(Text().Length());
+        return LRESULT(FHost.Text().Length());
     case WM_GETTEXT:
         return OnGetText(WParam, reinterpret_cast<wchar_t*>(LParam));
     case WM_SETTEXT:
@@ -265,11 +263,7 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
     return DefWindowProcW(FHandle, Message, WParam, LParam);
 }
 
-// --- Text and selection ----------------------------------------------------------------------
-
-void TWin32MemoWindow::SetText(const String& Text) {
-    FHost.SetText(Text);
-}
+// --- Font, colour and text ------------------------------------------------------------------
 
 void TWin32MemoWindow::SetFont(HFONT Font) {
     FFont = Font;
@@ -295,24 +289,18 @@ void TWin32MemoWindow::SetSystemColor(int Index) {
 void TWin32MemoWindow::UserCopy() const {
     if (CopyRequested)
         CopyRequested();
-    else
-        CopyToClipboard();
 }
 
 // A memo's text is read one character per byte; a buffer too short takes what fits.
 LRESULT TWin32MemoWindow::OnGetText(std::size_t Room, wchar_t* Buffer) const {
     if (Room == 0 || !Buffer)
         return 0;
-    const std::string_view Part = Text().View().substr(0, Room - 1);
+    const std::string_view Part = FHost.Text().View().substr(0, Room - 1);
     const wchar_t* Table = Chars().Text;
     for (std::size_t I = 0; I < Part.size(); ++I)
         Buffer[I] = Table[static_cast<unsigned char>(Part[I])];
     Buffer[Part.size()] = L'\0';
     return LRESULT(Part.size());
-}
-
-RECT TWin32MemoWindow::OffsetRect(TMemoPos Offset) const {
-    return ToRect(FHost.OffsetRect(Offset));
 }
 
 // --- The host's site ---------------------------------------------------------------------------
@@ -365,10 +353,6 @@ void TWin32MemoWindow::SetDragTimer(bool On) {
         SetTimer(FHandle, DragTimerId, DragInterval, nullptr);
     else
         KillTimer(FHandle, DragTimerId);
-}
-
-void TWin32MemoWindow::PutOnClipboard(const String& Text) {
-    OfferClipboardText(Text);
 }
 
 // The caret is the system's, one per thread, so the memo has it only while it has the focus;
@@ -581,7 +565,7 @@ void TWin32MemoWindow::EndDrag() {
 void TWin32MemoWindow::OnContextMenu(LPARAM ScreenPos) {
     POINT At{GET_X_LPARAM(ScreenPos), GET_Y_LPARAM(ScreenPos)};
     if (At.x == -1 && At.y == -1) { // from the keyboard: below the caret, or at the corner
-        const RECT Caret = OffsetRect(CaretPos());
+        const RECT Caret = ToRect(FHost.OffsetRect(FHost.CaretPos()));
         At = IsRectEmpty(&Caret) ? POINT{0, 0} : POINT{Caret.left, Caret.bottom};
         ClientToScreen(FHandle, &At);
     }
@@ -599,5 +583,5 @@ void TWin32MemoWindow::OnContextMenu(LPARAM ScreenPos) {
     if (Command == CmdCopy)
         UserCopy();
     else if (Command == CmdSelectAll)
-        SelectAll();
+        FHost.SelectAll();
 }
