@@ -1,10 +1,11 @@
 #pragma once
 
-// What every widget set's memo does the same, with no toolkit in it: it owns the text and the
-// TMemoModel, answers about the lines while the view is hidden, keeps the selection and hands
-// it out for the clipboard (shared, not copied), keeps the view in step with the model (lay
-// out, invalidate, changed), turns scroll actions, the drag outside the view and the clicks
-// into the model's commands, says what the context menu offers, and paints the rows and runs
+// What every widget set's memo does the same, with no toolkit in it: it owns the text and
+// composes its parts (the lines, TMemoLines; the scroll bars' mapping, TMemoScrollBars; the
+// caret and the commands, TMemoCaret), answers about the lines while the view is hidden, keeps the
+// selection and hands it out for the clipboard (shared, not copied), keeps the view in step with
+// the model (lay out, invalidate, changed), turns scroll actions, the drag outside the view and the
+// clicks into the model's commands, says what the context menu offers, and paints the rows and runs
 // through a painter.
 //
 // Each toolkit's memo implements TMemoSite (its window's size, its font's advances, its scroll
@@ -12,7 +13,9 @@
 // host's calls and hands the host out to its widget set; it keeps its menu, its caret's
 // blinking and accessibility, and passes the user's copy on as a request.
 
-#include "MemoModel.h"
+#include "MemoCaret.h"
+#include "MemoLines.h"
+#include "MemoScrollBars.h"
 #include "String.h"
 
 #include <vector>
@@ -46,11 +49,12 @@ public:
     // Whether the view is shown: only then is a change laid out at once.
     virtual bool Shown() const = 0;
     // Gives Target the advances and line height of the font the text is drawn in.
-    virtual void Measure(TMemoModel& Target) = 0;
+    virtual void Measure(TMemoLines& Target) = 0;
     // The scroll bars show what the model says.
     virtual void SyncScrollBars() = 0;
-    // After a command or a layout: Changes are the model's TMemoChange flags.
-    virtual void Moved(unsigned Changes) = 0;
+    // After a command or a layout, where the caret or the selection may have changed, or the
+    // caret's place on screen: Changes are the TMemoChange flags of what the commands did.
+    virtual void CaretOrSelectionChanged(unsigned Changes) = 0;
     virtual void Repaint() = 0;
     // Starts or stops the timer whose ticks (DragTick) scroll on while a drag is outside.
     virtual void SetDragTimer(bool On) = 0;
@@ -78,7 +82,7 @@ public:
     const String& Text() const { return FText; }
     TMemoPos Size() const { return TMemoPos(FText.Length()); }
     void SetWordWrap(bool Value);
-    bool WordWrap() const { return FModel.WordWrap(); }
+    bool WordWrap() const { return FLines.WordWrap(); }
     // Read-only refuses edits, and the memo takes none either way: as in every multi-line edit
     // control, its caret shows and blinks while it has the focus, read-only or not.
     void SetReadOnly(bool Value) { FReadOnly = Value; }
@@ -88,19 +92,17 @@ public:
 
     void SelectAll();
     void Select(TMemoPos Start, TMemoPos Length);
-    TMemoPos SelStart() const { return FModel.SelStart(); }
-    TMemoPos SelLength() const { return FModel.SelLength(); }
-    TMemoPos CaretPos() const { return FModel.CaretPos(); }
+    TMemoPos SelStart() const { return FCaret.SelStart(); }
+    TMemoPos SelLength() const { return FCaret.SelLength(); }
+    TMemoPos CaretPos() const { return FCaret.CaretPos(); }
     // The selected characters, shared with the text, not copied.
     String SelText() const {
         return FText.Slice(std::size_t(SelStart()), std::size_t(SelLength()));
     }
     TMemoMenu MenuState() const { return {SelLength() > 0, SelLength() < Size()}; }
 
-    // The model, measured and told the view's size first, for a command.
-    TMemoModel& Model();
-    // The model as it is, for drawing what it says.
-    const TMemoModel& Current() const { return FModel; }
+    // Whether the lines wait to be laid out (a hidden view's, or after a change).
+    bool LayoutPending() const { return FLines.LayoutPending(); }
     // Lays out what is pending; the scroll bars follow.
     void LayOut();
     // After a change of the view's size.
@@ -141,18 +143,29 @@ public:
     double WrapWidth() const;
     // Where the caret is drawn, as laid out now; empty when it is not on screen.
     TMemoRect CaretRect() const;
+    // What the scroll bars show, as laid out now (not while the layout is pending).
+    TMemoScrollBar VerticalBar() const { return FBars.Vertical(FLines); }
+    TMemoScrollBar HorizontalBar() const { return FBars.Horizontal(FLines); }
+    // The font's line height and a character's advance, measured first where the font changed.
+    int LineHeight();
+    double Advance(char C) const { return FLines.Advance(C); }
 
     // Paints Area: the background, the rows and runs in it, and the caret where CaretOn (the
     // toolkit's blinking and focus).
     void Paint(TMemoPainter& Painter, const TMemoRect& Area, bool CaretOn);
 
 private:
+    // The lines, measured and told the view's size first, for a command: a hidden view is told
+    // its size only when shown.
+    TMemoLines& Prepared();
     template <class F> auto Ask(F Question) const;
     void Invalidated();
 
     TMemoSite& FSite;
     String FText;
-    TMemoModel FModel;
+    TMemoLines FLines;
+    TMemoScrollBars FBars;
+    TMemoCaret FCaret;
     bool FReadOnly = true;
     bool FMetricsStale = true;
     bool FDragging = false;

@@ -385,7 +385,7 @@ TEST_F(MemoWindowTest, WithoutWordWrapTheHorizontalBarReachesTheLineEnds) {
     EXPECT_LE(Last.right, Client.right);
     SendMessageW(Wide.Handle(), WM_HSCROLL, SB_LEFT, 0);
     EXPECT_GE(DrawnAt(Wide, 500).left, Client.right);
-    EXPECT_EQ(DrawnAt(Wide, 0).left, TMemoModel::LeftMargin);
+    EXPECT_EQ(DrawnAt(Wide, 0).left, TMemoLines::LeftMargin);
 }
 
 // --- The mouse and the focus -------------------------------------------------------------------
@@ -684,7 +684,7 @@ public:
     double WrapRoom() override {
         RECT Client;
         GetClientRect(Handle(), &Client);
-        return Client.right - TMemoModel::LeftMargin;
+        return Client.right - TMemoLines::LeftMargin;
     }
     int HighlightPixels(TMemoPos Offset) override {
         return TCapture(Handle(), false)

@@ -241,7 +241,7 @@ TMemoPoint TMemoView::ViewSize() const {
     return {viewport()->width(), viewport()->height()};
 }
 
-void TMemoView::Measure(TMemoModel& Target) {
+void TMemoView::Measure(TMemoLines& Target) {
     FFont = font();
     // Without shaping (kerning, ligatures) a line is exactly as wide as its characters' advances
     // added up, which is what wrapping and hit testing count with.
@@ -259,7 +259,7 @@ void TMemoView::Measure(TMemoModel& Target) {
 // Setting a range can show or hide a bar, which resizes the viewport and so the model's view:
 // then the bars are set again from what the model says now.
 void TMemoView::SyncScrollBars() {
-    const TMemoModel& Model = FHost.Current();
+    const TMemoHost& Model = FHost;
     const bool Syncing = std::exchange(FSyncing, true);
     for (int Pass = 0; Pass < 3; ++Pass) {
         const TMemoScrollBar Vertical = Model.VerticalBar();
@@ -274,10 +274,10 @@ void TMemoView::SyncScrollBars() {
 }
 
 // The caret shows solid where it was put, and screen readers hear where it went.
-void TMemoView::Moved(unsigned Changes) {
+void TMemoView::CaretOrSelectionChanged(unsigned Changes) {
     if (Changes & mcCaretPlaced)
         RestartBlink();
-    if (Changes & mcSelectionMoved)
+    if (Changes & mcCaretOrSelectionMoved)
         NotifySelection();
 }
 
@@ -333,12 +333,12 @@ void TMemoView::OnScrollAction(int Action) {
         return; // a drag arrives as a new value
     }
     // The slider settles where the view went, not where the step alone would put it.
-    verticalScrollBar()->setSliderPosition(FHost.Current().VerticalBar().Value);
+    verticalScrollBar()->setSliderPosition(FHost.VerticalBar().Value);
 }
 
 void TMemoView::scrollContentsBy(int Dx, int Dy) {
     if (!FSyncing && Dx != 0)
-        FHost.Model().SetScrollX(horizontalScrollBar()->value());
+        FHost.ScrollSideways(TMemoScroll::Thumb, horizontalScrollBar()->value());
     if (!FSyncing && Dy != 0)
         FHost.Scroll(TMemoScroll::Thumb, verticalScrollBar()->value());
     if (Dx != 0 || Dy != 0)
@@ -352,7 +352,7 @@ bool TMemoView::event(QEvent* Event) {
     case QEvent::ShortcutOverride: {
         // Copy, select-all and the moving keys belong to the focused memo, not to a shortcut.
         const auto* Key = static_cast<QKeyEvent*>(Event);
-        if (TMemoModel::HandlesKey(KeyOf(Key), ModifiersOf(Key->modifiers()))) {
+        if (TMemoCaret::HandlesKey(KeyOf(Key), ModifiersOf(Key->modifiers()))) {
             Event->accept();
             return true;
         }

@@ -54,9 +54,9 @@ private:
     // The host's site.
     TMemoPoint ViewSize() const override;
     bool Shown() const override { return isVisible(); }
-    void Measure(TMemoModel& Target) override;
+    void Measure(TMemoLines& Target) override;
     void SyncScrollBars() override;
-    void Moved(unsigned Changes) override;
+    void CaretOrSelectionChanged(unsigned Changes) override;
     void Repaint() override { viewport()->update(); }
     void SetDragTimer(bool On) override;
 

@@ -318,7 +318,7 @@ HFONT TWin32MemoWindow::CurrentFont() const {
 // The line height and each byte's advance in whole pixels, as the text is drawn with them, so
 // that a line is exactly as wide as the model counts. One call measures all the characters:
 // under Wine each call costs.
-void TWin32MemoWindow::Measure(TMemoModel& Target) {
+void TWin32MemoWindow::Measure(TMemoLines& Target) {
     HDC Dc = GetDC(FHandle);
     HGDIOBJ Old = SelectObject(Dc, CurrentFont());
     TEXTMETRICW Metrics{};
@@ -338,13 +338,13 @@ void TWin32MemoWindow::SyncScrollBars() {
     const LONG_PTR Style = GetWindowLongPtrW(FHandle, GWL_STYLE);
     // While the thumb is dragged, the bar shows where the mouse holds it.
     if (Style & WS_VSCROLL)
-        Apply(FHandle, SB_VERT, FHost.Current().VerticalBar(), !FTracking);
+        Apply(FHandle, SB_VERT, FHost.VerticalBar(), !FTracking);
     if (Style & WS_HSCROLL)
-        Apply(FHandle, SB_HORZ, FHost.Current().HorizontalBar(), true);
+        Apply(FHandle, SB_HORZ, FHost.HorizontalBar(), true);
 }
 
 // The system's caret blinks by itself and tells assistive tools where it went.
-void TWin32MemoWindow::Moved(unsigned) {
+void TWin32MemoWindow::CaretOrSelectionChanged(unsigned) {
     UpdateCaret();
 }
 
@@ -362,8 +362,7 @@ void TWin32MemoWindow::CreateOwnCaret() {
         return;
     DWORD Width = 1;
     SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &Width, 0);
-    FHasCaret =
-        CreateCaret(FHandle, nullptr, int(std::max<DWORD>(1, Width)), FHost.Model().LineHeight());
+    FHasCaret = CreateCaret(FHandle, nullptr, int(std::max<DWORD>(1, Width)), FHost.LineHeight());
     FCaretShown = false;
     UpdateCaret();
 }
@@ -393,11 +392,11 @@ namespace {
 // The caret is the system's.
 class TGdiMemoPainter final : public TMemoPainter {
 public:
-    TGdiMemoPainter(HDC Dc, COLORREF Background, COLORREF Ink, const TMemoModel& Model)
+    TGdiMemoPainter(HDC Dc, COLORREF Background, COLORREF Ink, const TMemoHost& Memo)
         : FDc(Dc)
         , FBackground(Background)
         , FInk(Ink)
-        , FModel(Model) {}
+        , FMemo(Memo) {}
 
     void Fill(double Left, int Top, double Width, int Height, TMemoInk Ink) override {
         const int X = int(std::lround(Left));
@@ -417,7 +416,7 @@ public:
         FAdvances.clear();
         for (const char C : Chars) {
             FShown += ::Chars().Shown[static_cast<unsigned char>(C)];
-            FAdvances.push_back(INT(FModel.Advance(C)));
+            FAdvances.push_back(INT(FMemo.Advance(C)));
         }
         ExtTextOutW(FDc, int(std::lround(X)), Top, 0, nullptr, FShown.data(), UINT(FShown.size()),
                     FAdvances.data());
@@ -428,7 +427,7 @@ private:
     HDC FDc;
     COLORREF FBackground;
     COLORREF FInk;
-    const TMemoModel& FModel;
+    const TMemoHost& FMemo;
     std::wstring FShown;
     std::vector<INT> FAdvances;
 };
@@ -441,7 +440,7 @@ void TWin32MemoWindow::Paint(HDC Dc, const RECT& Area) {
     SetBkMode(Dc, TRANSPARENT);
     SetTextAlign(Dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     const COLORREF Ink = GetSysColor(IsWindowEnabled(FHandle) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-    TGdiMemoPainter Painter(Dc, Background(), Ink, FHost.Current());
+    TGdiMemoPainter Painter(Dc, Background(), Ink, FHost);
     FHost.Paint(Painter, {Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top},
                 false);
     SelectObject(Dc, OldFont);
@@ -535,7 +534,7 @@ void TWin32MemoWindow::OnMouseWheel(int Delta) {
     UINT Lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
     if (Lines == WHEEL_PAGESCROLL)
-        Lines = UINT(FHost.Current().VisibleLineCount());
+        Lines = UINT(FHost.VisibleLineCount());
     FHost.Wheel(Delta * int(Lines));
 }
 

@@ -67,9 +67,9 @@ private:
     // The host's site.
     TMemoPoint ViewSize() const override;
     bool Shown() const override { return IsWindowVisible(FHandle); }
-    void Measure(TMemoModel& Target) override;
+    void Measure(TMemoLines& Target) override;
     void SyncScrollBars() override;
-    void Moved(unsigned Changes) override;
+    void CaretOrSelectionChanged(unsigned Changes) override;
     void Repaint() override { InvalidateRect(FHandle, nullptr, FALSE); }
     void SetDragTimer(bool On) override;
 
