@@ -1,5 +1,7 @@
 #include "Win32MemoWindow.h"
 
+#include "Win32MemoPainter.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -10,28 +12,6 @@
 #include <utility>
 
 namespace {
-
-// Each byte's character in the ANSI code page, as other programs read the text from the
-// clipboard; and as it is shown, with line breaks and other control characters as spaces.
-struct TCharTable {
-    wchar_t Text[256];
-    wchar_t Shown[256];
-};
-
-const TCharTable& Chars() {
-    static const TCharTable Table = [] {
-        TCharTable Result;
-        for (int Byte = 0; Byte < 256; ++Byte) {
-            const char C = char(Byte);
-            wchar_t W = L'?';
-            MultiByteToWideChar(CP_ACP, 0, &C, 1, &W, 1);
-            Result.Text[Byte] = W;
-            Result.Shown[Byte] = wchar_t(MemoShownChar(char16_t(W)));
-        }
-        return Result;
-    }();
-    return Table;
-}
 
 constexpr UINT_PTR DragTimerId = 1;
 constexpr UINT DragInterval = 50; // ms between lines while a drag is held outside
@@ -296,7 +276,7 @@ LRESULT TWin32MemoWindow::OnGetText(std::size_t Room, wchar_t* Buffer) const {
     if (Room == 0 || !Buffer)
         return 0;
     const std::string_view Part = FHost.Text().View().substr(0, Room - 1);
-    const wchar_t* Table = Chars().Text;
+    const wchar_t* Table = MemoChars().Text;
     for (std::size_t I = 0; I < Part.size(); ++I)
         Buffer[I] = Table[static_cast<unsigned char>(Part[I])];
     Buffer[Part.size()] = L'\0';
@@ -325,7 +305,7 @@ void TWin32MemoWindow::Measure(TMemoLines& Target) {
     GetTextMetricsW(Dc, &Metrics);
     INT Ends[256] = {};
     SIZE Extent{};
-    GetTextExtentExPointW(Dc, Chars().Shown, 256, 0, nullptr, Ends, &Extent);
+    GetTextExtentExPointW(Dc, MemoChars().Shown, 256, 0, nullptr, Ends, &Extent);
     SelectObject(Dc, Old);
     ReleaseDC(FHandle, Dc);
     std::array<double, 256> Advances;
@@ -385,54 +365,6 @@ COLORREF TWin32MemoWindow::Background() const {
 }
 
 // --- Painting --------------------------------------------------------------------------------
-
-namespace {
-
-// Draws for the host with GDI, in whole pixels, each character at the advance the model counts.
-// The caret is the system's.
-class TGdiMemoPainter final : public TMemoPainter {
-public:
-    TGdiMemoPainter(HDC Dc, COLORREF Background, COLORREF Ink, const TMemoHost& Memo)
-        : FDc(Dc)
-        , FBackground(Background)
-        , FInk(Ink)
-        , FMemo(Memo) {}
-
-    void Fill(double Left, int Top, double Width, int Height, TMemoInk Ink) override {
-        const int X = int(std::lround(Left));
-        const RECT Rect{X, Top, X + int(std::lround(Width)), Top + Height};
-        if (Ink == TMemoInk::Background) {
-            HBRUSH Brush = CreateSolidBrush(FBackground);
-            FillRect(FDc, &Rect, Brush);
-            DeleteObject(Brush);
-        } else {
-            FillRect(FDc, &Rect, GetSysColorBrush(COLOR_HIGHLIGHT));
-        }
-    }
-    void DrawRun(double X, int Top, std::string_view Chars, TMemoInk Ink) override {
-        SetTextColor(FDc,
-                     Ink == TMemoInk::HighlightedText ? GetSysColor(COLOR_HIGHLIGHTTEXT) : FInk);
-        FShown.clear();
-        FAdvances.clear();
-        for (const char C : Chars) {
-            FShown += ::Chars().Shown[static_cast<unsigned char>(C)];
-            FAdvances.push_back(INT(FMemo.Advance(C)));
-        }
-        ExtTextOutW(FDc, int(std::lround(X)), Top, 0, nullptr, FShown.data(), UINT(FShown.size()),
-                    FAdvances.data());
-    }
-    void DrawCaret(const TMemoRect&) override {}
-
-private:
-    HDC FDc;
-    COLORREF FBackground;
-    COLORREF FInk;
-    const TMemoHost& FMemo;
-    std::wstring FShown;
-    std::vector<INT> FAdvances;
-};
-
-} // namespace
 
 void TWin32MemoWindow::Paint(HDC Dc, const RECT& Area) {
     FHost.LayOut();
