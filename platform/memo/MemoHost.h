@@ -2,11 +2,11 @@
 
 // What every widget set's memo does the same, with no toolkit in it: it owns the text and
 // composes its parts (the lines, TMemoLines; the scroll bars' mapping, TMemoScrollBars; the
-// caret and the commands, TMemoCaret), answers about the lines while the view is hidden, keeps the
-// selection and hands it out for the clipboard (shared, not copied), keeps the view in step with
-// the model (lay out, invalidate, changed), turns scroll actions, the drag outside the view and the
-// clicks into the model's commands, says what the context menu offers, and paints the rows and runs
-// through a painter.
+// caret and the commands, TMemoCaret), answers about the lines while the view is hidden, keeps
+// the selection and hands it out for the clipboard (shared, not copied), keeps the view in
+// step with its parts (lay out, invalidate, changed), turns scroll actions, the drag outside
+// the view and the clicks into their commands, says what the context menu offers, and paints
+// the rows and runs through a painter.
 //
 // Each toolkit's memo implements TMemoSite (its window's size, its font's advances, its scroll
 // bars, timer and repainting) and TMemoPainter (drawing), translates its own input into the
@@ -50,7 +50,7 @@ public:
     virtual bool Shown() const = 0;
     // Gives Target the advances and line height of the font the text is drawn in.
     virtual void Measure(TMemoLines& Target) = 0;
-    // The scroll bars show what the model says.
+    // The scroll bars show what the host says (VerticalBar, HorizontalBar).
     virtual void SyncScrollBars() = 0;
     // After a command or a layout, where the caret or the selection may have changed, or the
     // caret's place on screen: Changes are the TMemoChange flags of what the commands did.

@@ -256,18 +256,17 @@ void TMemoView::Measure(TMemoLines& Target) {
     Target.SetMetrics(Advances, Whole.lineSpacing());
 }
 
-// Setting a range can show or hide a bar, which resizes the viewport and so the model's view:
-// then the bars are set again from what the model says now.
+// Setting a range can show or hide a bar, which resizes the viewport and so the host's view:
+// then the bars are set again from what the host says now.
 void TMemoView::SyncScrollBars() {
-    const TMemoHost& Model = FHost;
     const bool Syncing = std::exchange(FSyncing, true);
     for (int Pass = 0; Pass < 3; ++Pass) {
-        const TMemoScrollBar Vertical = Model.VerticalBar();
-        const TMemoScrollBar Horizontal = Model.HorizontalBar();
+        const TMemoScrollBar Vertical = FHost.VerticalBar();
+        const TMemoScrollBar Horizontal = FHost.HorizontalBar();
         Apply(verticalScrollBar(), Vertical, !verticalScrollBar()->isSliderDown());
         Apply(horizontalScrollBar(), Horizontal, true);
-        if (Model.LayoutPending() ||
-            (Vertical == Model.VerticalBar() && Horizontal == Model.HorizontalBar()))
+        if (FHost.LayoutPending() ||
+            (Vertical == FHost.VerticalBar() && Horizontal == FHost.HorizontalBar()))
             break;
     }
     FSyncing = Syncing;

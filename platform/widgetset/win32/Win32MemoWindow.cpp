@@ -42,7 +42,7 @@ TMemoKey KeyOf(WPARAM Key, const TMemoModifiers& Mods) {
     return TMemoKey::Other;
 }
 
-// The model's bar counts its range without the page, Windows with it. Wine works out the
+// The host's bar counts its range without the page, Windows with it. Wine works out the
 // range's length in int, so the range stays below INT_MAX. Drawing a bar takes milliseconds
 // under Wine, so only a change is set, and the bar is drawn with the next painting rather
 // than at once: a command that sets it more than once (Generate empties the display before it
@@ -296,7 +296,7 @@ HFONT TWin32MemoWindow::CurrentFont() const {
 }
 
 // The line height and each byte's advance in whole pixels, as the text is drawn with them, so
-// that a line is exactly as wide as the model counts. One call measures all the characters:
+// that a line is exactly as wide as the host counts. One call measures all the characters:
 // under Wine each call costs.
 void TWin32MemoWindow::Measure(TMemoLines& Target) {
     HDC Dc = GetDC(FHandle);
@@ -460,7 +460,7 @@ void TWin32MemoWindow::OnHScroll(int Action) {
         FHost.ScrollSideways(Scroll, Value);
 }
 
-// Delta is in WHEEL_DELTA units a notch; the model keeps what is short of a line for the next turn.
+// Delta is in WHEEL_DELTA units a notch; the host keeps what is short of a line for the next turn.
 void TWin32MemoWindow::OnMouseWheel(int Delta) {
     FHost.LayOut();
     UINT Lines = 3;
