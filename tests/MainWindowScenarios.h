@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The keys the scenarios press, each with the modifiers it is pressed with.
@@ -290,11 +291,18 @@ inline void AmountZeroEmptiesBothMemosAndLeavesTheClipboard(TMainWindowDriver& D
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
-// Whether Control's picture changes and comes back again, as a blinking caret does.
+// Whether Control's picture changes and changes back again, as a blinking caret makes it: after
+// a first change (what was done taking effect, or a blink), the third brings back the picture of
+// the first.
 inline bool Blinks(TMainWindowDriver& D, const TControl* Control) {
-    const std::string First = D.Picture(Control);
-    return D.WaitFor([&] { return D.Picture(Control) != First; }) &&
-           D.WaitFor([&] { return D.Picture(Control) == First; });
+    std::string Seen = D.Picture(Control);
+    const auto Changes = [&] {
+        return D.WaitFor([&] { return Seen != std::exchange(Seen, D.Picture(Control)); });
+    };
+    if (!Changes())
+        return false;
+    const std::string Shown = Seen;
+    return Changes() && Changes() && Seen == Shown;
 }
 
 // What Shift+Right, three times, then Ctrl+C put on the clipboard.

@@ -322,29 +322,43 @@ TEST_F(MemoViewTest, TellsScreenReadersWhatIsOnScreen) {
     EXPECT_EQ(View->Host().SelLength(), 5);
 }
 
-// The focused memo shows its caret where it was put, read-only or not.
-TEST_F(MemoViewTest, ShowsTheCaretReadOnlyOrNot) {
-    SetText("MMMM WWWW");
-    QPalette Pal = View->palette();
-    Pal.setColor(QPalette::Text, Qt::red);
-    View->setPalette(Pal);
+struct CaretCase {
+    const char* Name;
+    const char* Text;
+    TMemoPos At;
+    friend void PrintTo(const CaretCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class MemoViewCaret : public MemoViewTest, public testing::WithParamInterface<CaretCase> {};
+
+// The focused memo shows its caret where it was put, read-only or not, inverting what lies
+// under it: the background, and a character's stroke where one is there.
+TEST_P(MemoViewCaret, ShowsInvertedWhereItWasPutReadOnlyOrNot) {
+    SetText(GetParam().Text);
     View->activateWindow();
-    View->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
-    const QRect Caret = OffsetRect(*View, 5); // before the W, clear of the M's
-    auto CaretPixels = [&] {
-        const QImage Image = View->viewport()->grab().toImage();
-        int Count = 0;
-        for (int Y = Caret.top(); Y <= Caret.bottom(); ++Y)
-            Count += QColor(Image.pixel(Caret.left(), Y)) == QColor(Qt::red);
-        return Count;
-    };
+    const QRect Caret = OffsetRect(*View, GetParam().At);
     for (const bool ReadOnly : {true, false}) {
+        SCOPED_TRACE(ReadOnly ? "read-only" : "not read-only");
         View->Host().SetReadOnly(ReadOnly);
-        View->Host().Select(5, 0);
-        EXPECT_EQ(CaretPixels(), Caret.height()) << ReadOnly;
+        View->clearFocus();
+        const QImage Off = View->viewport()->grab().toImage();
+        View->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
+        View->Host().Select(GetParam().At, 0);
+        const QImage On = View->viewport()->grab().toImage();
+        for (int Y = Caret.top(); Y <= Caret.bottom(); ++Y) {
+            const QRgb Under = Off.pixel(Caret.left(), Y);
+            EXPECT_EQ(QColor(On.pixel(Caret.left(), Y)),
+                      QColor(255 - qRed(Under), 255 - qGreen(Under), 255 - qBlue(Under)))
+                << Y;
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, MemoViewCaret,
+                         testing::Values(CaretCase{"BeforeAW", "MMMM WWWW", 5},
+                                         CaretCase{"OnTheFirstLetter", "Lorem ipsum", 0}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // --- The scenarios of both widget sets (MemoCases.h) -------------------------------------------
 

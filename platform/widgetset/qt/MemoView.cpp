@@ -223,9 +223,13 @@ public:
                                                                         : QPalette::Text));
         FPainter.drawText(QPointF(X, Top + FAscent), DisplayString(Chars));
     }
+    // Inverted, as the system caret of an edit control is: it shows over a character's stroke
+    // (the stem of an "L" at the start of a line) as well as over the background.
     void DrawCaret(const TMemoRect& Caret) override {
-        FPainter.fillRect(QRect(Caret.Left, Caret.Top, 1, Caret.Height),
-                          FPalette.color(QPalette::Text));
+        const QPainter::CompositionMode Mode = FPainter.compositionMode();
+        FPainter.setCompositionMode(QPainter::CompositionMode_Difference);
+        FPainter.fillRect(QRect(Caret.Left, Caret.Top, 1, Caret.Height), Qt::white);
+        FPainter.setCompositionMode(Mode);
     }
 
 private:
