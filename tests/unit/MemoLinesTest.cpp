@@ -317,7 +317,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MemoLines, LaysOutNothingUntilAskedAndKeepsTheTopThroughChanges) {
     const std::string Text = Words(50000, true);
     TMemoLines Lines = MakeLines(Text, 20, 5);
-    TMemoCaret Caret;
     Lines.ScrollToOffset(20000);
     const TMemoPos Top = Lines.TopOffset();
     Lines.SetWordWrap(false);
@@ -331,7 +330,6 @@ TEST(MemoLines, LaysOutNothingUntilAskedAndKeepsTheTopThroughChanges) {
     Lines.ScrollLines(1); // a command lays out first
     EXPECT_FALSE(Lines.LayoutPending());
     EXPECT_GT(Lines.TopOffset(), 0);
-    EXPECT_EQ(Caret.SelLength(), 0);
 }
 
 } // namespace
