@@ -1,7 +1,8 @@
 #include "MemoView.h"
 
+#include "MemoViewAccessible.h"
+
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -14,116 +15,6 @@
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// The bytes read as Latin-1, shown as the host says.
-inline char16_t DisplayChar(unsigned char C) {
-    return MemoShownChar(char16_t(C));
-}
-
-QRect ToQRect(const TMemoRect& Rect) {
-    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
-}
-
-QString DisplayString(std::string_view Chars) {
-    QString Result(qsizetype(Chars.size()), Qt::Uninitialized);
-    QChar* Out = Result.data();
-    for (std::size_t I = 0; I < Chars.size(); ++I)
-        Out[I] = QChar(DisplayChar(static_cast<unsigned char>(Chars[I])));
-    return Result;
-}
-
-// Screen readers see the lines on screen: offsets count from the first of them.
-class TMemoViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit TMemoViewAccessible(TMemoView* View)
-        : QAccessibleWidget(View, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType Type) override {
-        if (Type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(Type);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State State = QAccessibleWidget::state();
-        State.readOnly = true;
-        State.multiLine = true;
-        State.selectableText = true;
-        return State;
-    }
-
-    QString text(QAccessible::Text Type) const override {
-        if (Type == QAccessible::Value)
-            return text(0, characterCount());
-        return QAccessibleWidget::text(Type);
-    }
-
-    void selection(int Index, int* Start, int* End) const override {
-        *Start = *End = 0;
-        if (Index != 0)
-            return;
-        const TMemoPos From = std::max(Memo().SelStart(), Base());
-        const TMemoPos To = std::min(Memo().SelStart() + Memo().SelLength(), Limit());
-        if (From < To) {
-            *Start = int(From - Base());
-            *End = int(To - Base());
-        }
-    }
-    int selectionCount() const override {
-        int Start = 0, End = 0;
-        selection(0, &Start, &End);
-        return Start < End ? 1 : 0;
-    }
-    void addSelection(int Start, int End) override { setSelection(0, Start, End); }
-    void removeSelection(int) override { Memo().Select(Memo().CaretPos(), 0); }
-    void setSelection(int, int Start, int End) override {
-        Memo().Select(Base() + Clamp(Start), Clamp(End) - Clamp(Start));
-    }
-    int cursorPosition() const override {
-        return int(std::clamp(Memo().CaretPos(), Base(), Limit()) - Base());
-    }
-    void setCursorPosition(int Position) override { Memo().Select(Base() + Clamp(Position), 0); }
-    QString text(int Start, int End) const override {
-        Start = Clamp(Start);
-        End = std::max(Start, Clamp(End));
-        return DisplayString(
-            Memo().Text().View().substr(std::size_t(Base() + Start), std::size_t(End - Start)));
-    }
-    int characterCount() const override { return int(Limit() - Base()); }
-    QRect characterRect(int Offset) const override {
-        const QRect Rect = ToQRect(Memo().OffsetRect(Base() + Clamp(Offset)));
-        return Rect.isEmpty() ? Rect : Rect.translated(View()->viewport()->mapToGlobal(QPoint()));
-    }
-    int offsetAtPoint(const QPoint& Point) const override {
-        const QPoint At = View()->viewport()->mapFromGlobal(Point);
-        const TMemoPos Pos = Memo().OffsetAt({At.x(), At.y()});
-        return Pos < Base() || Pos > Limit() ? -1 : int(Pos - Base());
-    }
-    void scrollToSubstring(int Start, int) override {
-        Memo().ScrollToOffset(Base() + Clamp(Start));
-    }
-    QString attributes(int Offset, int* Start, int* End) const override {
-        *Start = *End = Offset;
-        return {};
-    }
-
-private:
-    TMemoView* View() const { return static_cast<TMemoView*>(widget()); }
-    TMemoHost& Memo() const { return View()->Host(); }
-    TMemoPos Base() const { return Memo().TopOffset(); }
-    TMemoPos Limit() const { return Memo().VisibleEnd(); }
-    int Clamp(int Offset) const { return std::clamp(Offset, 0, characterCount()); }
-};
-
-QAccessibleInterface* MemoViewAccessibleFactory(const QString&, QObject* Object) {
-    if (auto* View = qobject_cast<TMemoView*>(Object))
-        return new TMemoViewAccessible(View);
-    return nullptr;
-}
-
-} // namespace
 
 TMemoView::TMemoView(QWidget* Parent)
     : QAbstractScrollArea(Parent) {
@@ -221,7 +112,7 @@ public:
     void DrawRun(double X, int Top, std::string_view Chars, TMemoInk Ink) override {
         FPainter.setPen(FPalette.color(Ink == TMemoInk::HighlightedText ? QPalette::HighlightedText
                                                                         : QPalette::Text));
-        FPainter.drawText(QPointF(X, Top + FAscent), DisplayString(Chars));
+        FPainter.drawText(QPointF(X, Top + FAscent), MemoDisplayString(Chars));
     }
     // Inverted, as the system caret of an edit control is: it shows over a character's stroke
     // (the stem of an "L" at the start of a line) as well as over the background.
@@ -254,7 +145,8 @@ void TMemoView::Measure(TMemoLines& Target) {
     const QFontMetricsF Metrics(FFont);
     std::array<double, 256> Advances;
     for (int C = 0; C < 256; ++C)
-        Advances[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
+        Advances[C] =
+            Metrics.horizontalAdvance(QChar(MemoDisplayChar(static_cast<unsigned char>(C))));
     const QFontMetrics Whole(FFont);
     FAscent = Whole.ascent();
     Target.SetMetrics(Advances, Whole.lineSpacing());
