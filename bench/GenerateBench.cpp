@@ -112,18 +112,18 @@ void BM_ScrollToEnd(benchmark::State& State) {
         State.ResumeTiming();
         Key(Qt::Key_End, Qt::ControlModifier);
     }
-    if (Display()->VisibleEnd() != State.range(0))
+    if (Display()->Host().VisibleEnd() != State.range(0))
         State.SkipWithError("the end is not shown");
 }
 
 void BM_PageDown(benchmark::State& State) {
     GenerateOnce(State, std::int32_t(State.range(0)));
-    Display()->ScrollToOffset(State.range(0) / 2);
+    Display()->Host().ScrollToOffset(State.range(0) / 2);
     for (auto _ : State) {
         Key(Qt::Key_PageDown);
-        if (Display()->VisibleEnd() == State.range(0)) {
+        if (Display()->Host().VisibleEnd() == State.range(0)) {
             State.PauseTiming();
-            Display()->ScrollToOffset(State.range(0) / 2);
+            Display()->Host().ScrollToOffset(State.range(0) / 2);
             State.ResumeTiming();
         }
     }

@@ -45,7 +45,7 @@ struct TShownView {
         View.resize(398, 259);
         View.show();
         QApplication::processEvents();
-        View.SetText(Text);
+        View.Host().SetText(Text);
         Paint();
     }
     void Paint() { View.viewport()->repaint(); }
@@ -58,7 +58,7 @@ struct TShownView {
 // What a repaint alone costs: the floor under every case below.
 void BM_PaintOnly(benchmark::State& State) {
     TShownView Shown;
-    Shown.View.ScrollToOffset(qsizetype(Text.Length()) / 2);
+    Shown.View.Host().ScrollToOffset(qsizetype(Text.Length()) / 2);
     for (auto _ : State)
         Shown.Paint();
 }
@@ -67,8 +67,8 @@ void BM_SetTextAndPaint(benchmark::State& State) {
     TShownView Shown;
     const double Before = ResidentMiB();
     for (auto _ : State) {
-        Shown.View.SetText(String());
-        Shown.View.SetText(Text);
+        Shown.View.Host().SetText(String());
+        Shown.View.Host().SetText(Text);
         Shown.Paint();
     }
     State.counters["extra_MiB"] = ResidentMiB() - Before;
@@ -84,19 +84,19 @@ void BM_ScrollToEnd(benchmark::State& State) {
         Shown.Key(Qt::Key_End, Qt::ControlModifier);
         Shown.Paint();
     }
-    if (Shown.View.VisibleEnd() != qsizetype(Text.Length()))
+    if (Shown.View.Host().VisibleEnd() != qsizetype(Text.Length()))
         State.SkipWithError("the end is not shown");
 }
 
 void BM_PageDown(benchmark::State& State) {
     TShownView Shown;
-    Shown.View.ScrollToOffset(qsizetype(Text.Length()) / 2);
+    Shown.View.Host().ScrollToOffset(qsizetype(Text.Length()) / 2);
     for (auto _ : State) {
         Shown.Key(Qt::Key_PageDown);
         Shown.Paint();
-        if (Shown.View.VisibleEnd() == qsizetype(Text.Length())) {
+        if (Shown.View.Host().VisibleEnd() == qsizetype(Text.Length())) {
             State.PauseTiming();
-            Shown.View.ScrollToOffset(qsizetype(Text.Length()) / 2);
+            Shown.View.Host().ScrollToOffset(qsizetype(Text.Length()) / 2);
             State.ResumeTiming();
         }
     }
@@ -109,7 +109,7 @@ void BM_PageUpAfterJump(benchmark::State& State) {
     for (auto _ : State) {
         State.PauseTiming();
         Place = (Place + 7919 * 1024) % qsizetype(Text.Length());
-        Shown.View.ScrollToOffset(Place);
+        Shown.View.Host().ScrollToOffset(Place);
         Shown.Paint();
         State.ResumeTiming();
         Shown.Key(Qt::Key_PageUp);
@@ -120,13 +120,13 @@ void BM_PageUpAfterJump(benchmark::State& State) {
 // Line by line upwards for a long way: now and then a new stretch above is laid out.
 void BM_LineUp(benchmark::State& State) {
     TShownView Shown;
-    Shown.View.ScrollToEnd();
+    Shown.View.Host().ScrollToEnd();
     for (auto _ : State) {
-        Shown.View.ScrollLines(-1);
+        Shown.View.Host().ScrollLines(-1);
         Shown.Paint();
-        if (Shown.View.TopOffset() == 0) {
+        if (Shown.View.Host().TopOffset() == 0) {
             State.PauseTiming();
-            Shown.View.ScrollToEnd();
+            Shown.View.Host().ScrollToEnd();
             State.ResumeTiming();
         }
     }
@@ -150,8 +150,8 @@ void BM_DragToMiddle(benchmark::State& State) {
 void BM_ScrollToEndLayoutOnly(benchmark::State& State) {
     TShownView Shown;
     for (auto _ : State) {
-        Shown.View.ScrollToTop();
-        Shown.View.ScrollToEnd();
+        Shown.View.Host().ScrollToTop();
+        Shown.View.Host().ScrollToEnd();
     }
 }
 
@@ -160,7 +160,7 @@ void BM_JumpLayoutOnly(benchmark::State& State) {
     qsizetype Place = qsizetype(Text.Length()) / 3;
     for (auto _ : State) {
         Place = (Place + 7919 * 1024) % qsizetype(Text.Length());
-        Shown.View.ScrollToOffset(Place);
+        Shown.View.Host().ScrollToOffset(Place);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A point in a control's client area.
@@ -28,7 +29,20 @@ struct TScenarioPoint {
 };
 
 // The keys the scenarios press, each with the modifiers it is pressed with.
-enum class TScenarioKey { Up, Down, Left, Right, Return, Space, Tab, ShiftTab, AltG, AltE };
+enum class TScenarioKey {
+    Up,
+    Down,
+    Left,
+    Right,
+    Return,
+    Space,
+    Tab,
+    ShiftTab,
+    AltG,
+    AltE,
+    ShiftRight,
+    CtrlC
+};
 
 // What a scenario does to the window and reads from it, as a user or another program would.
 class TMainWindowDriver {
@@ -46,6 +60,8 @@ public:
     virtual bool PresetChecked(int Index) = 0;
     // The text a memo shows.
     virtual std::string MemoText(const TMemo* Memo) = 0;
+    // Control's pixels as the screen shows them now.
+    virtual std::string Picture(const TControl* Control) = 0;
     // The clipboard's text as another program reads it.
     virtual std::string ClipboardText() = 0;
     // Where the keyboard focus is: the name of the control that has it, and for a preset
@@ -55,6 +71,8 @@ public:
     // A click of the mouse on preset Index, and on the Generate button.
     virtual void ClickPreset(int Index) = 0;
     virtual void ClickGenerate() = 0;
+    // A click of the mouse on the character at Offset of a memo's text, on its left part.
+    virtual void ClickMemoAt(const TMemo* Memo, std::size_t Offset) = 0;
     // A key, with its modifiers, to the window's focused control.
     virtual void Press(TScenarioKey Key) = 0;
     // Gives the amount the focus and replaces its text by typing Text over all of it.
@@ -297,6 +315,60 @@ inline void AmountZeroEmptiesBothMemosAndLeavesTheClipboard(TMainWindowDriver& D
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
+// Whether Control's picture changes and changes back again, as a blinking caret makes it: after
+// a first change (what was done taking effect, or a blink), the third brings back the picture of
+// the first.
+inline bool Blinks(TMainWindowDriver& D, const TControl* Control) {
+    std::string Seen = D.Picture(Control);
+    const auto Changes = [&] {
+        return D.WaitFor([&] { return Seen != std::exchange(Seen, D.Picture(Control)); });
+    };
+    if (!Changes())
+        return false;
+    const std::string Shown = Seen;
+    return Changes() && Changes() && Seen == Shown;
+}
+
+// What Shift+Right, three times, then Ctrl+C put on the clipboard.
+inline std::string ThreeSelectedToTheRight(TMainWindowDriver& D) {
+    for (int I = 0; I < 3; ++I)
+        D.Press(TScenarioKey::ShiftRight);
+    D.Press(TScenarioKey::CtrlC);
+    return D.ClipboardText();
+}
+
+// The read-only display, as every multi-line edit control, shows a blinking caret while it has
+// the focus, at its start after Tab and at the character clicked, and the selection grows from
+// there. The about text, disabled, takes the focus neither by Tab nor by a click.
+inline void TheFocusedDisplayShowsItsCaretBlinkingAndSelectsFromIt(TMainWindowDriver& D) {
+    TfrmLorem& F = D.Form();
+    D.ClickGenerate();
+    const std::string Text = Fill(500);
+    ASSERT_EQ(D.MemoText(F.mmoLorem), Text);
+    while (D.Focus() != "cbxAllwaysTop")
+        D.Press(TScenarioKey::Tab);
+    D.Press(TScenarioKey::Tab);
+    ASSERT_EQ(D.Focus(), "mmoLorem");
+    EXPECT_TRUE(Blinks(D, F.mmoLorem)) << "after Tab";
+    EXPECT_EQ(ThreeSelectedToTheRight(D), Text.substr(0, 3));
+
+    const std::size_t Word = Text.find(' ', 100) + 1;
+    D.ClickMemoAt(F.mmoLorem, Word);
+    EXPECT_EQ(D.Focus(), "mmoLorem");
+    EXPECT_TRUE(Blinks(D, F.mmoLorem)) << "after a click";
+    EXPECT_EQ(ThreeSelectedToTheRight(D), Text.substr(Word, 3));
+
+    F.SpeedButton1Click(&F);
+    ASSERT_TRUE(D.Showing(F.pnlInfo));
+    for (int I = 0; I < 4; ++I) {
+        D.Press(TScenarioKey::Tab);
+        EXPECT_NE(D.Focus(), "Memo1");
+    }
+    D.ClickMemoAt(F.Memo1, 10);
+    EXPECT_NE(D.Focus(), "Memo1");
+    EXPECT_TRUE(D.WaitFor([&] { return !D.Showing(F.pnlInfo); })) << "the click reaches the panel";
+}
+
 } // namespace Scenarios
 
 inline const TMainWindowScenario MainWindowScenarios[] = {
@@ -315,5 +387,6 @@ inline const TMainWindowScenario MainWindowScenarios[] = {
     LOREM_SCENARIO(AltEClosesTheWindow),
     LOREM_SCENARIO(EnterOrSpaceRightAfterStartGenerates),
     LOREM_SCENARIO(AmountZeroEmptiesBothMemosAndLeavesTheClipboard),
+    LOREM_SCENARIO(TheFocusedDisplayShowsItsCaretBlinkingAndSelectsFromIt),
 #undef LOREM_SCENARIO
 };

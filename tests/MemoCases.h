@@ -6,7 +6,7 @@
 // (TMemoDriver) the way its user does and runs every row.
 
 #include "FillText.h"
-#include "MemoModel.h"
+#include "MemoLines.h"
 #include "SourceText.h"
 #include "String.h"
 

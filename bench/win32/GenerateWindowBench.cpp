@@ -62,7 +62,7 @@ double ClickToReady(TState& State, std::int32_t Amount) {
         State.SkipWithError("the text is not shown or not on the clipboard");
     else if (GetUpdateRect(Display, nullptr, FALSE))
         State.SkipWithError("the display is not painted");
-    else if (TWin32MemoWindow::FromHandle(Display)->VisibleEnd() <= 0)
+    else if (TWin32MemoWindow::FromHandle(Display)->Host().VisibleEnd() <= 0)
         State.SkipWithError("the display shows no text");
     return Seconds(Start, End);
 }

@@ -47,7 +47,7 @@ struct TShownMemo {
         Memo = std::make_unique<TWin32MemoWindow>(Parent, WS_VISIBLE | Bar, WS_EX_CLIENTEDGE,
                                                   RECT{5, 5, 403, 264});
         Memo->SetFont(Font);
-        Memo->SetText(Text);
+        Memo->Host().SetText(Text);
         Paint();
     }
     ~TShownMemo() {
@@ -87,8 +87,8 @@ void BM_SetTextAndPaint(TState& State) {
     TShownMemo Shown;
     const double Before = WorkingSetMiB();
     while (State.KeepRunning()) {
-        Shown.Memo->SetText(String());
-        Shown.Memo->SetText(Text);
+        Shown.Memo->Host().SetText(String());
+        Shown.Memo->Host().SetText(Text);
         Shown.Paint();
     }
     State.ExtraMiB = WorkingSetMiB() - Before;
@@ -104,7 +104,7 @@ void ScrollToEnd(TState& State, DWORD Bar) {
         Shown.Scroll(SB_BOTTOM);
         Shown.Paint();
     }
-    if (Shown.Memo->VisibleEnd() != Shown.Size())
+    if (Shown.Memo->Host().VisibleEnd() != Shown.Size())
         State.SkipWithError("the end is not shown");
 }
 
@@ -118,12 +118,12 @@ void BM_ScrollToEndWithoutBar(TState& State) {
 
 void PageDown(TState& State, DWORD Bar) {
     TShownMemo Shown(Bar);
-    const auto ToMiddle = [&] { Shown.Memo->Select(Shown.Size() / 2, 0); };
+    const auto ToMiddle = [&] { Shown.Memo->Host().Select(Shown.Size() / 2, 0); };
     ToMiddle();
     while (State.KeepRunning()) {
         Shown.Scroll(SB_PAGEDOWN);
         Shown.Paint();
-        if (Shown.Memo->VisibleEnd() == Shown.Size()) {
+        if (Shown.Memo->Host().VisibleEnd() == Shown.Size()) {
             State.PauseTiming();
             ToMiddle();
             State.ResumeTiming();

@@ -42,11 +42,6 @@ TMemo::TMemo(TComponent* AOwner)
     SetScrollBars(ssNone);
 }
 
-void TMemo::SetText(const String& Value) {
-    FText = Value;
-    FMemo->SetText(FText);
-}
-
 void TMemo::SetLines(const std::vector<String>& Lines) {
     std::string Joined;
     for (const String& Line : Lines)
@@ -55,11 +50,9 @@ void TMemo::SetLines(const std::vector<String>& Lines) {
 }
 
 void TMemo::CopyToClipboard() {
-    const TWSMemo::TSelection Selected = FMemo->Selection();
-    if (Selected.Length == 0)
-        return;
-    // A part of the text shares its characters too.
-    WidgetSet().SetClipboardText(FText.Slice(Selected.Start, Selected.Length));
+    const String Selected = FMemo->SelText();
+    if (!Selected.IsEmpty())
+        WidgetSet().SetClipboardText(Selected);
 }
 
 void TMemo::CopyRequested() {

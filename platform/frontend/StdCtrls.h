@@ -39,20 +39,20 @@ private:
     TWSCheckBox* FCheckBox;
 };
 
-// A multi-line text box. Its text is one shared String: reading it, handing it to
-// another memo or copying all of it to the clipboard copies no characters.
+// A multi-line text box. Its text is one shared String, held by its handle: reading it, handing
+// it to another memo or copying all or a part of it to the clipboard copies no characters.
 class TMemo : public TControl, protected TWSMemoEvents {
 public:
     explicit TMemo(TComponent* AOwner);
 
-    const String& Text() const { return FText; }
-    void SetText(const String& Value);
+    const String& Text() const { return FMemo->Text(); }
+    void SetText(const String& Value) { FMemo->SetText(Value); }
     // The text as lines, each ended by a line break.
     void SetLines(const std::vector<String>& Lines);
 
     void SelectAll() { FMemo->SelectAll(); }
     // Puts the selection on the clipboard as plain text; an empty selection leaves the
-    // clipboard as it was.
+    // clipboard as it was. The user's copy (a key, the context menu) takes this way too.
     void CopyToClipboard();
 
     void SetReadOnly(bool Value) { FMemo->SetReadOnly(Value); }
@@ -69,5 +69,4 @@ private:
     void CopyRequested() override;
 
     TWSMemo* FMemo;
-    String FText;
 };

@@ -2,23 +2,16 @@
 
 #include <utility>
 
-// --- Text and selection ---------------------------------------------------------------------
-
 void TMemoHost::SetText(const String& Text) {
     FText = Text;
-    FModel.SetText(FText.View());
+    FLines.SetText(FText.View());
+    FCaret.Reset();
     Invalidated();
 }
 
 void TMemoHost::SetWordWrap(bool Value) {
-    FModel.SetWordWrap(Value);
+    FLines.SetWordWrap(Value);
     Invalidated();
-}
-
-void TMemoHost::SetReadOnly(bool Value) {
-    FReadOnly = Value;
-    FSite.Moved(mcCaretPlaced);
-    FSite.Repaint();
 }
 
 void TMemoHost::FontChanged() {
@@ -27,37 +20,33 @@ void TMemoHost::FontChanged() {
 }
 
 void TMemoHost::SelectAll() {
-    FModel.SelectAll();
+    FCaret.SelectAll(FLines);
     Changed();
 }
 
 void TMemoHost::Select(TMemoPos Start, TMemoPos Length) {
-    FModel.Select(Start, Length);
+    FCaret.Select(FLines, Start, Length);
     Changed();
 }
 
-void TMemoHost::CopyToClipboard() const {
-    if (SelLength() > 0)
-        FSite.PutOnClipboard(SelText());
+TMemoLines& TMemoHost::Prepared() {
+    if (std::exchange(FMetricsStale, false))
+        FSite.Measure(FLines);
+    const TMemoPoint Size = FSite.ViewSize();
+    FLines.SetViewSize(Size.X, Size.Y);
+    return FLines;
 }
 
-// --- Keeping the view in step with the model --------------------------------------------------
-
-// A hidden view is told its size only when shown, so the model is told it before each command.
-TMemoModel& TMemoHost::Model() {
-    if (std::exchange(FMetricsStale, false))
-        FSite.Measure(FModel);
-    const TMemoPoint Size = FSite.ViewSize();
-    FModel.SetViewSize(Size.X, Size.Y);
-    return FModel;
+int TMemoHost::LineHeight() {
+    return Prepared().LineHeight();
 }
 
 void TMemoHost::LayOut() {
-    if (!Model().LayoutPending())
+    if (!Prepared().LayoutPending())
         return;
-    FModel.EnsureLayout();
+    FLines.EnsureLayout();
     FSite.SyncScrollBars();
-    FSite.Moved(0);
+    FSite.CaretOrSelectionChanged(0);
 }
 
 // After a change of text, wrap, font or width. A hidden view (a work buffer, which may be given
@@ -70,60 +59,59 @@ void TMemoHost::Invalidated() {
 
 void TMemoHost::Resized() {
     const TMemoPoint Size = FSite.ViewSize();
-    FModel.SetViewSize(Size.X, Size.Y);
-    if (FModel.LayoutPending())
+    FLines.SetViewSize(Size.X, Size.Y);
+    if (FLines.LayoutPending())
         Invalidated();
     else
         Changed();
 }
 
 void TMemoHost::Changed() {
-    if (!FModel.LayoutPending())
+    if (!FLines.LayoutPending())
         FSite.SyncScrollBars();
-    FSite.Moved(FModel.TakeChanges());
+    FSite.CaretOrSelectionChanged(FCaret.TakeChanges());
     FSite.Repaint();
 }
 
-// --- Scrolling and keys -----------------------------------------------------------------------
-
 void TMemoHost::ScrollLines(TMemoPos Count) {
-    Model().ScrollLines(Count);
+    Prepared().ScrollLines(Count);
     Changed();
 }
 
 void TMemoHost::ScrollPages(TMemoPos Count) {
-    Model().ScrollPages(Count);
+    TMemoLines& Lines = Prepared();
+    Lines.ScrollLines(Count * Lines.FullRows());
     Changed();
 }
 
 void TMemoHost::ScrollToOffset(TMemoPos Offset) {
-    Model().ScrollToOffset(Offset);
+    Prepared().ScrollToOffset(Offset);
     Changed();
 }
 
 void TMemoHost::Scroll(TMemoScroll Action, int Value) {
-    TMemoModel& View = Model();
+    TMemoLines& Lines = Prepared();
     switch (Action) {
     case TMemoScroll::LineUp:
-        View.ScrollLines(-1);
+        Lines.ScrollLines(-1);
         break;
     case TMemoScroll::LineDown:
-        View.ScrollLines(1);
+        Lines.ScrollLines(1);
         break;
     case TMemoScroll::PageUp:
-        View.ScrollPages(-1);
+        Lines.ScrollLines(-Lines.FullRows());
         break;
     case TMemoScroll::PageDown:
-        View.ScrollPages(1);
+        Lines.ScrollLines(Lines.FullRows());
         break;
     case TMemoScroll::Top:
-        View.ScrollToTop();
+        Lines.ScrollToTop();
         break;
     case TMemoScroll::Bottom:
-        View.ScrollToEnd();
+        Lines.ScrollToEnd();
         break;
     case TMemoScroll::Thumb:
-        View.ScrollToBar(Value);
+        FBars.ScrollTo(Lines, Value);
         break;
     }
     Changed();
@@ -131,7 +119,7 @@ void TMemoHost::Scroll(TMemoScroll Action, int Value) {
 
 void TMemoHost::ScrollSideways(TMemoScroll Action, int Value) {
     LayOut();
-    const TMemoScrollBar Bar = FModel.HorizontalBar();
+    const TMemoScrollBar Bar = FBars.Horizontal(FLines);
     int X = Bar.Value;
     switch (Action) {
     case TMemoScroll::LineUp:
@@ -156,25 +144,23 @@ void TMemoHost::ScrollSideways(TMemoScroll Action, int Value) {
         X = Value;
         break;
     }
-    FModel.SetScrollX(X);
+    FLines.SetScrollX(X);
     Changed();
 }
 
 void TMemoHost::Wheel(int Delta) {
-    Model().Wheel(Delta);
+    FCaret.Wheel(Prepared(), Delta);
     Changed();
 }
 
 TMemoKeyResult TMemoHost::KeyDown(TMemoKey Key, TMemoModifiers Modifiers) {
-    const TMemoKeyResult Result = Model().KeyDown(Key, Modifiers);
+    const TMemoKeyResult Result = FCaret.KeyDown(Prepared(), Key, Modifiers);
     Changed();
     return Result;
 }
 
-// --- The mouse --------------------------------------------------------------------------------
-
 void TMemoHost::Press(TMemoPoint Point, bool Extend) {
-    Model().PressAt(Point, Extend);
+    FCaret.PressAt(Prepared(), Point, Extend);
     Changed();
     FDragging = true;
     FDragPos = Point;
@@ -187,12 +173,12 @@ void TMemoHost::DragTo(TMemoPoint Point) {
         FDragTimer = Outside;
         FSite.SetDragTimer(Outside);
     }
-    Model().DragTo(Point);
+    FCaret.DragTo(Prepared(), Point);
     Changed();
 }
 
 void TMemoHost::DragTick() {
-    Model().DragScroll(FDragPos);
+    FCaret.DragScroll(Prepared(), FDragPos);
     Changed();
 }
 
@@ -206,7 +192,7 @@ bool TMemoHost::Release(TMemoPoint Point) {
 
 void TMemoHost::DoubleClick(TMemoPoint Point) {
     FDragging = false;
-    Model().DoubleClickAt(Point);
+    FCaret.DoubleClickAt(Prepared(), Point);
     Changed();
 }
 
@@ -216,12 +202,10 @@ void TMemoHost::EndDrag() {
         FSite.SetDragTimer(false);
 }
 
-// --- What is on screen ----------------------------------------------------------------------
-
 template <class F> auto TMemoHost::Ask(F Question) const {
-    if (!FModel.LayoutPending() && !FMetricsStale)
-        return Question(FModel);
-    TMemoModel Copy = FModel;
+    if (!FLines.LayoutPending() && !FMetricsStale)
+        return Question(FLines);
+    TMemoLines Copy = FLines;
     if (FMetricsStale)
         FSite.Measure(Copy);
     const TMemoPoint Size = FSite.ViewSize();
@@ -231,50 +215,49 @@ template <class F> auto TMemoHost::Ask(F Question) const {
 }
 
 TMemoPos TMemoHost::TopOffset() const {
-    return Ask([](const TMemoModel& M) { return M.TopOffset(); });
+    return Ask([](const TMemoLines& M) { return M.TopOffset(); });
 }
 
 std::vector<TMemoPos> TMemoHost::VisibleLineStarts() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleLineStarts(); });
+    return Ask([](const TMemoLines& M) { return M.VisibleLineStarts(); });
 }
 
 TMemoPos TMemoHost::VisibleEnd() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleEnd(); });
+    return Ask([](const TMemoLines& M) { return M.VisibleEnd(); });
 }
 
 int TMemoHost::VisibleLineCount() const {
-    return Ask([](const TMemoModel& M) { return M.VisibleLineCount(); });
+    return Ask([](const TMemoLines& M) { return M.FullRows(); });
 }
 
 TMemoRect TMemoHost::OffsetRect(TMemoPos Offset) const {
-    return Ask([Offset](const TMemoModel& M) { return M.OffsetRect(Offset); });
+    return Ask([Offset](const TMemoLines& M) { return M.OffsetRect(Offset); });
 }
 
 TMemoPos TMemoHost::OffsetAt(TMemoPoint Point) const {
-    return Ask([Point](const TMemoModel& M) { return M.OffsetAt(Point); });
+    return Ask([Point](const TMemoLines& M) { return M.OffsetAt(Point); });
 }
 
 double TMemoHost::WrapWidth() const {
-    return Ask([](const TMemoModel& M) { return M.WrapWidth(); });
+    return Ask([](const TMemoLines& M) { return M.WrapWidth(); });
 }
 
 TMemoRect TMemoHost::CaretRect() const {
-    return FModel.LayoutPending() ? TMemoRect{} : FModel.OffsetRect(FModel.CaretPos());
+    return FLines.LayoutPending() ? TMemoRect{} : FLines.OffsetRect(FCaret.CaretPos());
 }
-
-// --- Painting -------------------------------------------------------------------------------
 
 void TMemoHost::Paint(TMemoPainter& Painter, const TMemoRect& Area, bool CaretOn) {
     LayOut();
     Painter.Fill(Area.Left, Area.Top, Area.Width, Area.Height, TMemoInk::Background);
-    const TMemoModel& View = FModel;
+    const TMemoLines& View = FLines;
     const int Height = View.LineHeight();
     const int Bottom = Area.Top + Area.Height;
     for (std::size_t Row = 0; Row < View.RowCount(); ++Row) {
         const int Y = View.RowTop(Row);
         if (Y >= Bottom || Y + Height <= Area.Top)
             continue;
-        const TMemoRow Shown = View.Row(Row, Area.Left, Area.Left + Area.Width - 1);
+        const TMemoRow Shown = View.Row(Row, Area.Left, Area.Left + Area.Width - 1, SelStart(),
+                                        SelStart() + SelLength());
         for (const TMemoRun& Run : Shown.Runs) {
             if (Run.From >= Run.To)
                 continue;
@@ -292,7 +275,7 @@ void TMemoHost::Paint(TMemoPainter& Painter, const TMemoRect& Area, bool CaretOn
         if (Shown.SelectedBreakX)
             Painter.Fill(*Shown.SelectedBreakX, Y, View.Advance(' '), Height, TMemoInk::Highlight);
     }
-    if (CaretOn && ShowsCaret()) {
+    if (CaretOn) {
         const TMemoRect Caret = CaretRect();
         if (!Caret.IsEmpty())
             Painter.DrawCaret(Caret);

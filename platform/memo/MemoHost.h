@@ -1,16 +1,21 @@
 #pragma once
 
-// What every widget set's memo does the same, with no toolkit in it: it owns the text and the
-// TMemoModel, answers about the lines while the view is hidden, keeps the selection and copies
-// it, keeps the view in step with the model (lay out, invalidate, changed), turns scroll
-// actions, the drag outside the view and the clicks into the model's commands, says what the
-// context menu offers, and paints the rows and runs through a painter.
+// What every widget set's memo does the same, with no toolkit in it: it owns the text and
+// composes its parts (the lines, TMemoLines; the scroll bars' mapping, TMemoScrollBars; the
+// caret and the commands, TMemoCaret), answers about the lines while the view is hidden, keeps
+// the selection and hands it out for the clipboard (shared, not copied), keeps the view in
+// step with its parts (lay out, invalidate, changed), turns scroll actions, the drag outside
+// the view and the clicks into their commands, says what the context menu offers, and paints
+// the rows and runs through a painter.
 //
 // Each toolkit's memo implements TMemoSite (its window's size, its font's advances, its scroll
-// bars, timer, clipboard and repainting) and TMemoPainter (drawing), and translates its own
-// input into the host's calls; it keeps its menu, its caret's blinking and accessibility.
+// bars, timer and repainting) and TMemoPainter (drawing), translates its own input into the
+// host's calls and hands the host out to its widget set; it keeps its menu, its caret's
+// blinking and accessibility, and passes the user's copy on as a request.
 
-#include "MemoModel.h"
+#include "MemoCaret.h"
+#include "MemoLines.h"
+#include "MemoScrollBars.h"
 #include "String.h"
 
 #include <vector>
@@ -44,15 +49,15 @@ public:
     // Whether the view is shown: only then is a change laid out at once.
     virtual bool Shown() const = 0;
     // Gives Target the advances and line height of the font the text is drawn in.
-    virtual void Measure(TMemoModel& Target) = 0;
-    // The scroll bars show what the model says.
+    virtual void Measure(TMemoLines& Target) = 0;
+    // The scroll bars show what the host says (VerticalBar, HorizontalBar).
     virtual void SyncScrollBars() = 0;
-    // After a command or a layout: Changes are the model's TMemoChange flags.
-    virtual void Moved(unsigned Changes) = 0;
+    // After a command or a layout, where the caret or the selection may have changed, or the
+    // caret's place on screen: Changes are the TMemoChange flags of what the commands did.
+    virtual void CaretOrSelectionChanged(unsigned Changes) = 0;
     virtual void Repaint() = 0;
     // Starts or stops the timer whose ticks (DragTick) scroll on while a drag is outside.
     virtual void SetDragTimer(bool On) = 0;
-    virtual void PutOnClipboard(const String& Text) = 0;
 
 protected:
     ~TMemoSite() = default;
@@ -77,31 +82,27 @@ public:
     const String& Text() const { return FText; }
     TMemoPos Size() const { return TMemoPos(FText.Length()); }
     void SetWordWrap(bool Value);
-    bool WordWrap() const { return FModel.WordWrap(); }
-    // The text never changes: read-only only decides whether the caret is shown.
-    void SetReadOnly(bool Value);
+    bool WordWrap() const { return FLines.WordWrap(); }
+    // Read-only refuses edits, and the memo takes none either way: as in every multi-line edit
+    // control, its caret shows and blinks while it has the focus, read-only or not.
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool ReadOnly() const { return FReadOnly; }
-    bool ShowsCaret() const { return !FReadOnly; }
     // The font changed: it is measured again when next needed.
     void FontChanged();
 
     void SelectAll();
     void Select(TMemoPos Start, TMemoPos Length);
-    TMemoPos SelStart() const { return FModel.SelStart(); }
-    TMemoPos SelLength() const { return FModel.SelLength(); }
-    TMemoPos CaretPos() const { return FModel.CaretPos(); }
+    TMemoPos SelStart() const { return FCaret.SelStart(); }
+    TMemoPos SelLength() const { return FCaret.SelLength(); }
+    TMemoPos CaretPos() const { return FCaret.CaretPos(); }
     // The selected characters, shared with the text, not copied.
     String SelText() const {
         return FText.Slice(std::size_t(SelStart()), std::size_t(SelLength()));
     }
-    // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
-    void CopyToClipboard() const;
     TMemoMenu MenuState() const { return {SelLength() > 0, SelLength() < Size()}; }
 
-    // The model, measured and told the view's size first, for a command.
-    TMemoModel& Model();
-    // The model as it is, for drawing what it says.
-    const TMemoModel& Current() const { return FModel; }
+    // Whether the lines wait to be laid out (a hidden view's, or after a change).
+    bool LayoutPending() const { return FLines.LayoutPending(); }
     // Lays out what is pending; the scroll bars follow.
     void LayOut();
     // After a change of the view's size.
@@ -142,18 +143,29 @@ public:
     double WrapWidth() const;
     // Where the caret is drawn, as laid out now; empty when it is not on screen.
     TMemoRect CaretRect() const;
+    // What the scroll bars show, as laid out now (not while the layout is pending).
+    TMemoScrollBar VerticalBar() const { return FBars.Vertical(FLines); }
+    TMemoScrollBar HorizontalBar() const { return FBars.Horizontal(FLines); }
+    // The font's line height and a character's advance, measured first where the font changed.
+    int LineHeight();
+    double Advance(char C) const { return FLines.Advance(C); }
 
     // Paints Area: the background, the rows and runs in it, and the caret where CaretOn (the
-    // toolkit's blinking and focus) and the memo shows one.
+    // toolkit's blinking and focus).
     void Paint(TMemoPainter& Painter, const TMemoRect& Area, bool CaretOn);
 
 private:
+    // The lines, measured and told the view's size first, for a command: a hidden view is told
+    // its size only when shown.
+    TMemoLines& Prepared();
     template <class F> auto Ask(F Question) const;
     void Invalidated();
 
     TMemoSite& FSite;
     String FText;
-    TMemoModel FModel;
+    TMemoLines FLines;
+    TMemoScrollBars FBars;
+    TMemoCaret FCaret;
     bool FReadOnly = true;
     bool FMetricsStale = true;
     bool FDragging = false;

@@ -160,19 +160,18 @@ protected:
 };
 
 // A read-only text box for texts of any size, which the user can scroll, select in and copy
-// from. It shares the characters of its text; nothing is laid out while it is hidden.
+// from. It holds the memo's text, sharing its characters; nothing is laid out while it is
+// hidden.
 class TWSMemo : public TWSControl {
 public:
     // Clears the selection and goes back to the top.
     virtual void SetText(const String& Value) = 0;
+    virtual const String& Text() const = 0;
     virtual void SelectAll() = 0;
-    struct TSelection {
-        std::size_t Start = 0;
-        std::size_t Length = 0;
-    };
-    virtual TSelection Selection() const = 0;
-    // Read-only only decides whether the caret is shown (a read-only memo shows none): the text
-    // never changes.
+    // The selected characters, shared with the text.
+    virtual String SelText() const = 0;
+    // Read-only refuses edits, and the memo takes none either way: its caret shows and blinks
+    // while it has the focus, read-only or not, as in every multi-line edit control.
     virtual void SetReadOnly(bool Value) = 0;
     virtual void SetWordWrap(bool Value) = 0;
     virtual void SetScrollBars(TScrollStyle Value) = 0;

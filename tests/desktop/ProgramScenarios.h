@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the scenarios allow for in a program and its window manager.
@@ -253,6 +254,36 @@ inline void AboutViewAndBackKeepTheTextAndTheAmount(DesktopSession& S, const Pro
     EXPECT_TRUE(ShowsAgain(Main));
 }
 
+// The read-only display, reached with Tab, shows its caret at its start, blinking, as every
+// multi-line edit control does; Shift+Right selects from the caret. (Keys only: the pointer,
+// which the server draws into its pictures, stays where it was.)
+inline void TheDisplayShowsItsCaretBlinkingAfterTab(DesktopSession& S, const ProgramTraits&) {
+    const std::string Empty = S.Picture(TextDisplay);
+    S.ClipboardAfter([&] { S.Key({"Return"}); });
+    ShownAfter(S, "the generated text", [&](const std::string& P) { return P != Empty; });
+    // From the button: the preset, Exit, the check box, the display.
+    S.Key({"Tab", "Tab", "Tab", "Tab"});
+    // The start of the first line, from just inside the border: the caret stands on its edge.
+    // A caret that blinks changes the picture and changes it back: after the first change
+    // (the focus arriving, or a blink), the third brings back the picture of the first.
+    const Rect Start{TextDisplay.X - 2, TextDisplay.Y, 60, 20};
+    std::string Seen = S.Picture(Start);
+    const auto Changes = [&] {
+        return DesktopSession::WaitUntil(
+            [&] { return Seen != std::exchange(Seen, S.Picture(Start)); }, 5s);
+    };
+    const bool Blinks = Changes() && [&] {
+        const std::string Shown = Seen;
+        return Changes() && Changes() && Seen == Shown;
+    }();
+    EXPECT_TRUE(Blinks) << "no caret blinks";
+    S.Snapshot("caret");
+    EXPECT_EQ(S.ClipboardAfter([&] {
+        S.Key({"shift+Right", "shift+Right", "shift+Right", "ctrl+c"});
+    }),
+              Expected(500).substr(0, 3));
+}
+
 // How an amount is chosen and Generate run, and the amount that gives: each is one scenario
 // that checks the text other programs then read from the clipboard.
 template <std::int32_t Amount, class TChoose>
@@ -328,6 +359,7 @@ inline const ProgramScenario MainWindowScenarios[] = {
     {"HandsWindowManagersItsIcon", Scenario::HandsWindowManagersItsIcon},
     {"OffersNeitherMinimizeNorMaximize", Scenario::OffersNeitherMinimizeNorMaximize},
     {"AboutViewAndBackKeepTheTextAndTheAmount", Scenario::AboutViewAndBackKeepTheTextAndTheAmount},
+    {"TheDisplayShowsItsCaretBlinkingAfterTab", Scenario::TheDisplayShowsItsCaretBlinkingAfterTab},
     {"EnterAtStart", Scenario::EnterAtStart},
     {"Preset100", Scenario::PresetThenGenerate<0, 100>},
     {"Preset500", Scenario::PresetThenGenerate<1, 500>},

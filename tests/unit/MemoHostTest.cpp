@@ -16,30 +16,28 @@ constexpr int Rows = 4;
 
 class TFakeSite : public TMemoSite {
 public:
-    TMemoPoint Size{Columns + TMemoModel::LeftMargin, Rows + TMemoModel::TopMargin};
+    TMemoPoint Size{Columns + TMemoLines::LeftMargin, Rows + TMemoLines::TopMargin};
     bool IsShown = true;
     int Measures = 0;
     int Syncs = 0;
     bool Timer = false;
     int TimerSwitches = 0;
-    std::vector<String> Copied;
 
     TMemoPoint ViewSize() const override { return Size; }
     bool Shown() const override { return IsShown; }
-    void Measure(TMemoModel& Target) override {
+    void Measure(TMemoLines& Target) override {
         ++Measures;
         std::array<double, 256> Advances;
         Advances.fill(1);
         Target.SetMetrics(Advances, 1);
     }
     void SyncScrollBars() override { ++Syncs; }
-    void Moved(unsigned) override {}
+    void CaretOrSelectionChanged(unsigned) override {}
     void Repaint() override {}
     void SetDragTimer(bool On) override {
         Timer = On;
         ++TimerSwitches;
     }
-    void PutOnClipboard(const String& Text) override { Copied.push_back(Text); }
 };
 
 struct TDrawn {
@@ -80,7 +78,7 @@ std::string Words(int Count) {
 }
 
 TMemoPoint At(int Column, int Row) {
-    return {TMemoModel::LeftMargin + Column, TMemoModel::TopMargin + Row};
+    return {TMemoLines::LeftMargin + Column, TMemoLines::TopMargin + Row};
 }
 
 class MemoHostTest : public testing::Test {
@@ -94,31 +92,31 @@ protected:
 TEST_F(MemoHostTest, AHiddenViewAnswersFromALaidOutCopy) {
     Site.IsShown = false;
     Host.SetText(Words(100));
-    EXPECT_TRUE(Host.Current().LayoutPending());
+    EXPECT_TRUE(Host.LayoutPending());
     EXPECT_EQ(Site.Syncs, 0);
     EXPECT_EQ(Host.VisibleLineStarts(), (std::vector<TMemoPos>{0, 10, 20, 30}));
     EXPECT_EQ(Host.VisibleEnd(), 40);
     EXPECT_EQ(Host.OffsetAt(At(0, 1)), 10);
     EXPECT_FALSE(Host.OffsetRect(10).IsEmpty());
-    EXPECT_TRUE(Host.Current().LayoutPending()) << "the question laid out a copy";
+    EXPECT_TRUE(Host.LayoutPending()) << "the question laid out a copy";
     EXPECT_EQ(Site.Syncs, 0);
     // Shown, it lays out once, and the bars follow.
     Site.IsShown = true;
     Host.LayOut();
-    EXPECT_FALSE(Host.Current().LayoutPending());
+    EXPECT_FALSE(Host.LayoutPending());
     EXPECT_EQ(Site.Syncs, 1);
     EXPECT_EQ(Host.TopOffset(), 0);
 }
 
 TEST_F(MemoHostTest, AShownViewLaysOutEachTextAtOnceAndMeasuresOnlyAfterAFontChange) {
     Host.SetText(Words(100));
-    EXPECT_FALSE(Host.Current().LayoutPending());
+    EXPECT_FALSE(Host.LayoutPending());
     EXPECT_EQ(Site.Measures, 1);
     Host.SetText(Words(50));
     EXPECT_EQ(Site.Measures, 1);
     Host.FontChanged();
     EXPECT_EQ(Site.Measures, 2);
-    EXPECT_FALSE(Host.Current().LayoutPending());
+    EXPECT_FALSE(Host.LayoutPending());
 }
 
 struct ScrollCase {
@@ -143,7 +141,7 @@ TEST_P(MemoHostScroll, MovesTheViewAsTheBarAsks) {
     } else {
         EXPECT_EQ(Host.TopOffset(), Case.Top);
     }
-    EXPECT_EQ(Host.Current().VerticalBar().Value, TMemoModel::ToBar(Host.TopOffset(), Host.Size()));
+    EXPECT_EQ(Host.VerticalBar().Value, TMemoScrollBars::ToBar(Host.TopOffset(), Host.Size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,17 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MemoHostTest, TheHorizontalBarScrollsALineThatRunsPastTheEdge) {
     Host.SetWordWrap(false);
     Host.SetText(std::string(100, 'm'));
-    const TMemoScrollBar Bar = Host.Current().HorizontalBar();
+    const TMemoScrollBar Bar = Host.HorizontalBar();
     ASSERT_GT(Bar.Max, 0);
     Host.ScrollSideways(TMemoScroll::Bottom);
-    EXPECT_EQ(Host.Current().HorizontalBar().Value, Bar.Max);
+    EXPECT_EQ(Host.HorizontalBar().Value, Bar.Max);
     EXPECT_EQ(Host.OffsetAt(At(0, 0)), Bar.Max);
     Host.ScrollSideways(TMemoScroll::LineUp);
-    EXPECT_EQ(Host.Current().HorizontalBar().Value, Bar.Max - Bar.Step);
+    EXPECT_EQ(Host.HorizontalBar().Value, Bar.Max - Bar.Step);
     Host.ScrollSideways(TMemoScroll::Thumb, 5);
     EXPECT_EQ(Host.OffsetAt(At(0, 0)), 5);
     Host.ScrollSideways(TMemoScroll::Top);
-    EXPECT_EQ(Host.Current().HorizontalBar().Value, 0);
+    EXPECT_EQ(Host.HorizontalBar().Value, 0);
 }
 
 // Dragged below the view, the selection follows the pointer one line a tick of the drag timer,
@@ -229,10 +227,10 @@ struct CaretCase {
 
 class MemoHostCaret : public MemoHostTest, public testing::WithParamInterface<CaretCase> {};
 
-TEST_P(MemoHostCaret, IsPaintedOnlyWhereTheMemoIsNotReadOnly) {
+// Read-only or not, the caret is painted where the toolkit's blinking and focus say.
+TEST_P(MemoHostCaret, IsPaintedWhereverItBlinksOnReadOnlyOrNot) {
     Host.SetText(Words(10));
     Host.SetReadOnly(GetParam().ReadOnly);
-    EXPECT_EQ(Host.ShowsCaret(), !GetParam().ReadOnly);
     Host.Select(12, 0);
     TFakePainter Painter;
     Host.Paint(Painter, {0, 0, Site.Size.X, Site.Size.Y}, GetParam().CaretOn);
@@ -242,7 +240,8 @@ TEST_P(MemoHostCaret, IsPaintedOnlyWhereTheMemoIsNotReadOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MemoHostCaret,
-                         testing::Values(CaretCase{"ReadOnly", true, true, 0},
+                         testing::Values(CaretCase{"ReadOnly", true, true, 1},
+                                         CaretCase{"ReadOnlyBlinkedOff", true, false, 0},
                                          CaretCase{"Editable", false, true, 1},
                                          CaretCase{"EditableBlinkedOff", false, false, 0}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
@@ -263,7 +262,7 @@ TEST_F(MemoHostTest, PaintsTheSelectionAndASelectedBreakHighlighted) {
     for (const TDrawn& D : Painter.Drawn)
         if (D.What == TDrawn::Fill && D.Ink == TMemoInk::Highlight) {
             ++Highlights;
-            EXPECT_EQ(D.Top, TMemoModel::TopMargin);
+            EXPECT_EQ(D.Top, TMemoLines::TopMargin);
         }
     EXPECT_EQ(Highlights, 2) << "the run and the break after it";
 }
@@ -271,7 +270,7 @@ TEST_F(MemoHostTest, PaintsTheSelectionAndASelectedBreakHighlighted) {
 TEST_F(MemoHostTest, PaintsOnlyTheRowsInTheArea) {
     Host.SetText(Words(20));
     TFakePainter Painter;
-    Host.Paint(Painter, {0, TMemoModel::TopMargin + 1, Site.Size.X, 2}, false);
+    Host.Paint(Painter, {0, TMemoLines::TopMargin + 1, Site.Size.X, 2}, false);
     ASSERT_EQ(Painter.Count(TDrawn::Run), 2);
     EXPECT_EQ(Painter.Drawn[1].Chars, "cccc dddd ");
 }
@@ -301,16 +300,13 @@ INSTANTIATE_TEST_SUITE_P(Selections, MemoHostMenu,
                                          MenuCase{"All", "some text", 0, 9, true, false}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(MemoHostTest, CopiesThePartSelectedSharingTheTextAndNothingWhenNothingIs) {
+TEST_F(MemoHostTest, HandsOutThePartSelectedSharingTheText) {
     const String Text(Words(20));
     Host.SetText(Text);
-    Host.CopyToClipboard();
-    EXPECT_TRUE(Site.Copied.empty());
+    EXPECT_TRUE(Host.SelText().IsEmpty());
     Host.Select(5, 4);
-    Host.CopyToClipboard();
-    ASSERT_EQ(Site.Copied.size(), 1u);
-    EXPECT_EQ(Site.Copied[0].View(), "bbbb");
-    EXPECT_EQ(Site.Copied[0].Data(), Text.Data() + 5);
+    EXPECT_EQ(Host.SelText().View(), "bbbb");
+    EXPECT_EQ(Host.SelText().Data(), Text.Data() + 5);
     Host.SelectAll();
     EXPECT_EQ(Host.SelText().Data(), Text.Data());
 }

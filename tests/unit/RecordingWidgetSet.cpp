@@ -234,7 +234,11 @@ public:
         Calls.push_back("SelectAll");
         TRecordedControl::Selection = {0, TRecordedControl::Text.Length()};
     }
-    TSelection Selection() const override { return TRecordedControl::Selection; }
+    const String& Text() const override { return TRecordedControl::Text; }
+    String SelText() const override {
+        return TRecordedControl::Text.Slice(TRecordedControl::Selection.Start,
+                                            TRecordedControl::Selection.Length);
+    }
     void SetReadOnly(bool Value) override {
         Calls.push_back("SetReadOnly");
         ReadOnly = Value;

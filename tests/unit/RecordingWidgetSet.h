@@ -51,7 +51,10 @@ public:
     // Spin edits and memos.
     String Text;
     std::int32_t AccessibleValue = 0, AccessibleMin = 0, AccessibleMax = 0, AccessibleStep = 0;
-    TWSMemo::TSelection Selection;
+    struct TSelection {
+        std::size_t Start = 0;
+        std::size_t Length = 0;
+    } Selection;
     bool ReadOnly = false;
     bool WordWrap = false;
     TScrollStyle ScrollBars = ssNone;

@@ -5,6 +5,7 @@
 #include "FillText.h"
 #include "LargestAmount.h"
 #include "MainWindowScenarios.h"
+#include "MemoWindowGeometry.h"
 #include "SourceText.h"
 #include "Win32MemoWindow.h"
 #include "Win32String.h"
@@ -362,12 +363,12 @@ TEST_F(MainWindowTest, TheLargestAmountIsShownAndOfferedWithoutACopy) {
             EXPECT_EQ(Boxes, std::vector<std::string>{"The text is too large for the clipboard."});
             EXPECT_EQ(GetClipboardOwner(), Other.Window());
             EXPECT_EQ(ReadText(), "before");
-            // One text: the two memos' and their windows'.
-            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 4);
+            // One text, held once by each of the two memos.
+            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 2);
         } else {
             EXPECT_TRUE(Boxes.empty());
-            // One text: the two memos', their windows' and the clipboard's offer.
-            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 5);
+            // One text, held once by each of the two memos and by the clipboard's offer.
+            EXPECT_EQ(Form->mmoLorem->Text().Chars().use_count(), 3);
         }
     }
     EXPECT_EQ(Screen->Cursor(), crDefault);
@@ -506,9 +507,9 @@ TEST_F(MainWindowTest, TheDisplayShowsTheMemosOwnBytes) {
     TWin32MemoWindow* Display = MemoWindow(Form->mmoLorem);
     ASSERT_NE(Display, nullptr);
     ASSERT_EQ(Form->mmoLorem->Text().Length(), 10000000u);
-    EXPECT_EQ(Display->Text().Data(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(MemoWindow(Form->mmoTemp)->Text().Data(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(Display->TopOffset(), 0);
+    EXPECT_EQ(Display->Host().Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(MemoWindow(Form->mmoTemp)->Host().Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(Display->Host().TopOffset(), 0);
     SCROLLINFO Bar{sizeof Bar, SIF_ALL};
     GetScrollInfo(W(Form->mmoLorem), SB_VERT, &Bar);
     EXPECT_EQ(Bar.nPos, 0);
@@ -516,12 +517,12 @@ TEST_F(MainWindowTest, TheDisplayShowsTheMemosOwnBytes) {
 
     SetFocus(W(Form->mmoLorem));
     Press(VK_END, mCtrl);
-    EXPECT_EQ(Display->VisibleEnd(), 10000000);
+    EXPECT_EQ(Display->Host().VisibleEnd(), 10000000);
     GetScrollInfo(W(Form->mmoLorem), SB_VERT, &Bar);
     EXPECT_EQ(Bar.nPos, Bar.nMax - int(Bar.nPage) + 1);
     // A new text starts at the top again.
     SendMessageW(W(Form->btnGenerate), BM_CLICK, 0, 0);
-    EXPECT_EQ(Display->TopOffset(), 0);
+    EXPECT_EQ(Display->Host().TopOffset(), 0);
 }
 
 struct MemoLookCase {
@@ -542,7 +543,7 @@ TEST_F(MainWindowTest, TheMemosLookAsTheLayoutSays) {
         EXPECT_EQ(bool(GetWindowLongPtrW(Window, GWL_STYLE) & WS_VSCROLL), VerticalBar);
         EXPECT_FALSE(GetWindowLongPtrW(Window, GWL_STYLE) & WS_HSCROLL);
         EXPECT_EQ(bool(IsWindowEnabled(Window)), Enabled);
-        EXPECT_EQ(TWin32MemoWindow::FromHandle(Window)->WordWrap(), Wraps);
+        EXPECT_EQ(TWin32MemoWindow::FromHandle(Window)->Host().WordWrap(), Wraps);
         HDC Screen = GetDC(nullptr);
         HDC Dc = CreateCompatibleDC(Screen);
         HBITMAP Bitmap = CreateCompatibleBitmap(Screen, 4, 4);
@@ -793,6 +794,33 @@ protected:
     bool Checked(const TControl* CheckBox) override { return ::Checked(W(CheckBox)); }
     bool PresetChecked(int Index) override { return ::Checked(Preset(Form().RadioGroup1, Index)); }
     std::string MemoText(const TMemo* Memo) override { return TextOf(W(Memo)); }
+    // What the window's surface holds, the system's caret included.
+    std::string Picture(const TControl* Control) override {
+        const HWND Window = W(Control);
+        RECT Client{};
+        GetClientRect(Window, &Client);
+        BITMAPINFO Info{};
+        Info.bmiHeader.biSize = sizeof Info.bmiHeader;
+        Info.bmiHeader.biWidth = Client.right;
+        Info.bmiHeader.biHeight = -Client.bottom;
+        Info.bmiHeader.biPlanes = 1;
+        Info.bmiHeader.biBitCount = 32;
+        Info.bmiHeader.biCompression = BI_RGB;
+        HDC Dc = GetDC(Window);
+        HDC Memory = CreateCompatibleDC(Dc);
+        void* Bits = nullptr;
+        HBITMAP Bitmap = CreateDIBSection(Dc, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+        HGDIOBJ Old = SelectObject(Memory, Bitmap);
+        BitBlt(Memory, 0, 0, Client.right, Client.bottom, Dc, 0, 0, SRCCOPY);
+        GdiFlush();
+        std::string Pixels(static_cast<const char*>(Bits),
+                           std::size_t(Client.right) * 4 * std::size_t(Client.bottom));
+        SelectObject(Memory, Old);
+        DeleteObject(Bitmap);
+        DeleteDC(Memory);
+        ReleaseDC(Window, Dc);
+        return Pixels;
+    }
     std::string ClipboardText() override { return ReadText().value_or(""); }
     std::string ControlFocus() {
         const HWND Focus = GetFocus();
@@ -810,11 +838,15 @@ protected:
     }
     void ClickPreset(int Index) override { ::ClickAt(Preset(Form().RadioGroup1, Index), {20, 10}); }
     void ClickGenerate() override { SendMessageW(W(Form().btnGenerate), BM_CLICK, 0, 0); }
+    void ClickMemoAt(const TMemo* Memo, std::size_t Offset) override {
+        const RECT Char = DrawnAt(*TWin32MemoWindow::FromHandle(W(Memo)), TMemoPos(Offset));
+        ::ClickAt(W(Memo), {Char.left + 1, (Char.top + Char.bottom) / 2});
+    }
     void Press(TScenarioKey Key) override {
         // In the order of TScenarioKey.
-        const Keystroke Keys[] = {{VK_UP},     {VK_DOWN},  {VK_LEFT}, {VK_RIGHT},
-                                  {VK_RETURN}, {VK_SPACE}, {VK_TAB},  {VK_TAB, mShift},
-                                  {'G', mAlt}, {'E', mAlt}};
+        const Keystroke Keys[] = {{VK_UP},     {VK_DOWN},   {VK_LEFT},          {VK_RIGHT},
+                                  {VK_RETURN}, {VK_SPACE},  {VK_TAB},           {VK_TAB, mShift},
+                                  {'G', mAlt}, {'E', mAlt}, {VK_RIGHT, mShift}, {'C', mCtrl}};
         ::Press(Keys[int(Key)].Key, Keys[int(Key)].Mods);
     }
     void TypeAmount(std::string_view Text) override { MainWindowTest::TypeAmount(Text); }

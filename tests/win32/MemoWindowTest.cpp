@@ -5,8 +5,9 @@
 #include "FillText.h"
 #include "LargestAmount.h"
 #include "MemoCases.h"
+#include "MemoWindowGeometry.h"
 #include "SourceText.h"
-#include "Win32MemoWindow.h"
+#include "Win32Clipboard.h"
 
 #include <windows.h>
 
@@ -176,6 +177,12 @@ protected:
                                                   WS_VISIBLE | WS_VSCROLL | WS_TABSTOP,
                                                   WS_EX_CLIENTEDGE, RECT{5, 5, 403, 264});
         Memo->SetFont(Font);
+        // The user's copy as the program answers it (TMemo::CopyToClipboard): the selection to
+        // the clipboard, unless it is empty.
+        Memo->CopyRequested = [this] {
+            if (const String Part = Memo->Host().SelText(); !Part.IsEmpty())
+                OfferClipboardText(Part);
+        };
         SetFocus(Memo->Handle());
         Pump();
     }
@@ -186,7 +193,7 @@ protected:
 
     void SetText(const String& Text) {
         FText = Text;
-        Memo->SetText(Text);
+        Memo->Host().SetText(Text);
     }
     HWND Handle() const { return Memo->Handle(); }
     TMemoPos Size() const { return TMemoPos(FText.Length()); }
@@ -195,7 +202,7 @@ protected:
     }
     // Where the user points at the character at Offset, on the screen.
     POINT ScreenAt(TMemoPos Offset) const {
-        return ToScreen(Handle(), Centre(Memo->OffsetRect(Offset)));
+        return ToScreen(Handle(), Centre(DrawnAt(*Memo, Offset)));
     }
     SCROLLINFO VerticalBar() const {
         SCROLLINFO Info{};
@@ -235,7 +242,7 @@ class MemoWindowText : public MemoWindowTest, public testing::WithParamInterface
 TEST_P(MemoWindowText, OtherProgramsReadTheWholeTextOrWhatFits) {
     const TextCase& Case = GetParam();
     SetText(Fill(Case.Length));
-    EXPECT_EQ(Memo->Text().Chars(), FText.Chars()) << "the memo shares the text";
+    EXPECT_EQ(Memo->Host().Text().Chars(), FText.Chars()) << "the memo shares the text";
     const std::size_t Room = Case.Room ? Case.Room : Case.Length + 1;
     const std::size_t Expected = std::min(Case.Length, Room - 1);
     if (Case.Ansi) {
@@ -279,8 +286,8 @@ TEST_F(MemoWindowTest, CopyingAPartSharesTheTextUntilTheClipboardIsRead) {
     TOtherProgram Other;
     SetText(Fill(5000));
     const long Before = FText.Chars().use_count();
-    Memo->Select(6, 5);
-    Memo->CopyToClipboard();
+    Memo->Host().Select(6, 5);
+    OfferClipboardText(Memo->Host().SelText());
     EXPECT_EQ(FText.Chars().use_count(), Before + 1);
     EXPECT_EQ(ReadText(), "ipsum");
     EXPECT_EQ(FText.Chars().use_count(), Before);
@@ -290,9 +297,9 @@ TEST_F(MemoWindowTest, AHiddenMemoCopiesAllOfItsText) {
     TOtherProgram Other;
     TWin32MemoWindow Hidden(Parent.Handle(), 0);
     const String Text = Fill(1'000'000);
-    Hidden.SetText(Text);
-    Hidden.SelectAll();
-    Hidden.CopyToClipboard();
+    Hidden.Host().SetText(Text);
+    Hidden.Host().SelectAll();
+    OfferClipboardText(Hidden.Host().SelText());
     EXPECT_EQ(ReadText(), Text.View());
 }
 
@@ -305,7 +312,7 @@ TEST_F(MemoWindowTest, TheThumbDraggedHalfWayShowsTheMiddleOfTheText) {
     EXPECT_GT(Bar.nPos, BarEnd(Bar) / 4);
     EXPECT_LT(Bar.nPos, BarEnd(Bar) * 3 / 4);
     // The bar shows where the view went: its first line's offset.
-    EXPECT_EQ(Bar.nPos, Memo->TopOffset());
+    EXPECT_EQ(Bar.nPos, Memo->Host().TopOffset());
 }
 
 // The largest text the program makes, in memory that is mapped in only where it is read: words
@@ -329,25 +336,25 @@ TEST_F(MemoWindowTest, TheLargestTextScrollsOverA32BitBar) {
     EXPECT_EQ(Top.nPos, 0);
     EXPECT_GT(BarEnd(Top), LargestAmountHeld - 2000);
     DragThumb(Handle(), 0.5);
-    EXPECT_GT(Memo->TopOffset(), Size() / 4);
-    EXPECT_LT(Memo->TopOffset(), Size() / 4 * 3);
-    EXPECT_EQ(VerticalBar().nPos, Memo->TopOffset());
+    EXPECT_GT(Memo->Host().TopOffset(), Size() / 4);
+    EXPECT_LT(Memo->Host().TopOffset(), Size() / 4 * 3);
+    EXPECT_EQ(VerticalBar().nPos, Memo->Host().TopOffset());
     Press(VK_END, mCtrl);
-    EXPECT_EQ(Memo->VisibleEnd(), Size());
-    EXPECT_EQ(Part(Memo->VisibleLineStarts().back(), Size()).back(), '.');
+    EXPECT_EQ(Memo->Host().VisibleEnd(), Size());
+    EXPECT_EQ(Part(Memo->Host().VisibleLineStarts().back(), Size()).back(), '.');
     EXPECT_EQ(VerticalBar().nPos, BarEnd(VerticalBar()));
     Press(VK_HOME, mCtrl);
-    EXPECT_EQ(Memo->TopOffset(), 0);
+    EXPECT_EQ(Memo->Host().TopOffset(), 0);
     EXPECT_EQ(VerticalBar().nPos, 0);
 }
 
 TEST_F(MemoWindowTest, CtrlWheelIsLeftToTheParent) {
     SetText(Fill(100'000));
     Wheel(-WHEEL_DELTA, MK_CONTROL);
-    EXPECT_EQ(Memo->TopOffset(), 0);
+    EXPECT_EQ(Memo->Host().TopOffset(), 0);
     EXPECT_EQ(Parent.Wheels, 1);
     Wheel(-WHEEL_DELTA);
-    EXPECT_GT(Memo->TopOffset(), 0);
+    EXPECT_GT(Memo->Host().TopOffset(), 0);
     EXPECT_EQ(Parent.Wheels, 1);
 }
 
@@ -368,17 +375,17 @@ TEST_F(MemoWindowTest, ATextThatFitsLeavesTheBarShownButDisabled) {
 TEST_F(MemoWindowTest, WithoutWordWrapTheHorizontalBarReachesTheLineEnds) {
     TWin32MemoWindow Wide(Parent.Handle(), WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
                           RECT{0, 0, 200, 100});
-    Wide.SetWordWrap(false);
-    Wide.SetText(std::string(500, 'm') + "|");
+    Wide.Host().SetWordWrap(false);
+    Wide.Host().SetText(std::string(500, 'm') + "|");
     SendMessageW(Wide.Handle(), WM_HSCROLL, SB_RIGHT, 0);
     RECT Client;
     GetClientRect(Wide.Handle(), &Client);
-    const RECT Last = Wide.OffsetRect(500);
+    const RECT Last = DrawnAt(Wide, 500);
     EXPECT_GT(Last.left, 0);
     EXPECT_LE(Last.right, Client.right);
     SendMessageW(Wide.Handle(), WM_HSCROLL, SB_LEFT, 0);
-    EXPECT_GE(Wide.OffsetRect(500).left, Client.right);
-    EXPECT_EQ(Wide.OffsetRect(0).left, TMemoModel::LeftMargin);
+    EXPECT_GE(DrawnAt(Wide, 500).left, Client.right);
+    EXPECT_EQ(DrawnAt(Wide, 0).left, TMemoLines::LeftMargin);
 }
 
 // The mouse and the focus.
@@ -390,17 +397,17 @@ TEST_F(MemoWindowTest, DraggingBelowTheTextScrollsOnWhileTheButtonIsHeld) {
     RECT Window;
     GetWindowRect(Handle(), &Window);
     Send({MoveTo(ScreenAt(0)), ButtonDown, MoveTo({Window.left + 50, Window.bottom + 30})});
-    PumpUntil([&] { return Memo->TopOffset() > 0; });
+    PumpUntil([&] { return Memo->Host().TopOffset() > 0; });
     Send({ButtonUp});
-    const TMemoPos Top = Memo->TopOffset();
+    const TMemoPos Top = Memo->Host().TopOffset();
     EXPECT_GT(Top, 0);
-    EXPECT_EQ(Memo->SelStart(), 0);
-    EXPECT_GT(Memo->SelLength(), Top);
+    EXPECT_EQ(Memo->Host().SelStart(), 0);
+    EXPECT_GT(Memo->Host().SelLength(), Top);
     EXPECT_EQ(Clicks, 0) << "released outside the text";
     // Let go, it stays.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
     Pump();
-    EXPECT_EQ(Memo->TopOffset(), Top);
+    EXPECT_EQ(Memo->Host().TopOffset(), Top);
 }
 
 struct EnabledCase {
@@ -429,8 +436,8 @@ TEST_P(MemoWindowEnabled, TakesTheFocusAndClicksOnlyWhenEnabled) {
     ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &Thread));
     EXPECT_EQ(Thread.hwndCaret == Handle(), Enabled) << "the caret goes with the focus";
     if (Enabled) { // at the character clicked
-        EXPECT_EQ(Memo->CaretPos(), 10);
-        EXPECT_EQ(Thread.rcCaret.left, Memo->OffsetRect(10).left);
+        EXPECT_EQ(Memo->Host().CaretPos(), 10);
+        EXPECT_EQ(Thread.rcCaret.left, DrawnAt(*Memo, 10).left);
         SetFocus(Parent.Handle());
         ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &Thread));
         EXPECT_EQ(Thread.hwndCaret, nullptr);
@@ -557,16 +564,18 @@ INSTANTIATE_TEST_SUITE_P(States, MemoWindowPaint,
 class MemoWindowDriver : public MemoWindowTest, public TMemoDriver {
 public:
     void SetText(const String& Text) override { MemoWindowTest::SetText(Text); }
-    void SetWordWrap(bool Value) override { Memo->SetWordWrap(Value); }
-    void Select(TMemoPos Start, TMemoPos Length) override { Memo->Select(Start, Length); }
-    TMemoPos SelStart() const override { return Memo->SelStart(); }
-    TMemoPos SelLength() const override { return Memo->SelLength(); }
-    TMemoPos CaretPos() const override { return Memo->CaretPos(); }
-    String SelText() const override { return Memo->SelText(); }
-    TMemoPos TopOffset() const override { return Memo->TopOffset(); }
-    std::vector<TMemoPos> VisibleLineStarts() const override { return Memo->VisibleLineStarts(); }
-    TMemoPos VisibleEnd() const override { return Memo->VisibleEnd(); }
-    int VisibleLineCount() const override { return Memo->VisibleLineCount(); }
+    void SetWordWrap(bool Value) override { Memo->Host().SetWordWrap(Value); }
+    void Select(TMemoPos Start, TMemoPos Length) override { Memo->Host().Select(Start, Length); }
+    TMemoPos SelStart() const override { return Memo->Host().SelStart(); }
+    TMemoPos SelLength() const override { return Memo->Host().SelLength(); }
+    TMemoPos CaretPos() const override { return Memo->Host().CaretPos(); }
+    String SelText() const override { return Memo->Host().SelText(); }
+    TMemoPos TopOffset() const override { return Memo->Host().TopOffset(); }
+    std::vector<TMemoPos> VisibleLineStarts() const override {
+        return Memo->Host().VisibleLineStarts();
+    }
+    TMemoPos VisibleEnd() const override { return Memo->Host().VisibleEnd(); }
+    int VisibleLineCount() const override { return Memo->Host().VisibleLineCount(); }
 
     void Keys(std::string_view Strokes) override {
         static constexpr std::pair<std::string_view, WORD> Names[] = {
@@ -675,15 +684,15 @@ public:
     double WrapRoom() override {
         RECT Client;
         GetClientRect(Handle(), &Client);
-        return Client.right - TMemoModel::LeftMargin;
+        return Client.right - TMemoLines::LeftMargin;
     }
     int HighlightPixels(TMemoPos Offset) override {
         return TCapture(Handle(), false)
-            .Count(GetSysColor(COLOR_HIGHLIGHT), true, Memo->OffsetRect(Offset));
+            .Count(GetSysColor(COLOR_HIGHLIGHT), true, DrawnAt(*Memo, Offset));
     }
     int HighlightedTextPixels(TMemoPos Offset) override {
         return TCapture(Handle(), false)
-            .Count(GetSysColor(COLOR_HIGHLIGHTTEXT), true, Memo->OffsetRect(Offset));
+            .Count(GetSysColor(COLOR_HIGHLIGHTTEXT), true, DrawnAt(*Memo, Offset));
     }
 
 private:

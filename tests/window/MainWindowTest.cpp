@@ -2,7 +2,7 @@
 
 #include "AboutViewScenarios.h"
 #include "MainWindowScenarios.h"
-#include "MemoView.h"
+#include "MemoViewGeometry.h"
 
 #include "FillText.h"
 #include "SourceText.h"
@@ -53,7 +53,12 @@ protected:
         return Preset(Form().RadioGroup1, Index)->isChecked();
     }
     std::string MemoText(const TMemo* Memo) override {
-        return static_cast<const TMemoView*>(W(Memo))->Text().ToStdString();
+        return static_cast<const TMemoView*>(W(Memo))->Host().Text().ToStdString();
+    }
+    std::string Picture(const TControl* Control) override {
+        const QImage Image = W(Control)->grab().toImage();
+        return std::string(reinterpret_cast<const char*>(Image.constBits()),
+                           std::size_t(Image.sizeInBytes()));
     }
     std::string ClipboardText() override { return MainWindowTest::ClipboardText().toStdString(); }
     std::string Focus() override {
@@ -74,6 +79,11 @@ protected:
         QTest::mouseClick(Preset(Form().RadioGroup1, Index), Qt::LeftButton);
     }
     void ClickGenerate() override { QTest::mouseClick(W(Form().btnGenerate), Qt::LeftButton); }
+    void ClickMemoAt(const TMemo* Memo, std::size_t Offset) override {
+        const auto* View = static_cast<const TMemoView*>(W(Memo));
+        const QRect Char = OffsetRect(*View, qsizetype(Offset));
+        ClickAt(View->viewport(), QPoint(Char.left() + 1, Char.center().y()));
+    }
     void Press(TScenarioKey Key) override {
         // In the order of TScenarioKey; the X server names Tab with Shift Backtab.
         const std::pair<Qt::Key, Qt::KeyboardModifiers> Keys[] = {
@@ -86,7 +96,9 @@ protected:
             {Qt::Key_Tab, {}},
             {Qt::Key_Backtab, Qt::ShiftModifier},
             {Qt::Key_G, Qt::AltModifier},
-            {Qt::Key_E, Qt::AltModifier}};
+            {Qt::Key_E, Qt::AltModifier},
+            {Qt::Key_Right, Qt::ShiftModifier},
+            {Qt::Key_C, Qt::ControlModifier}};
         MainWindowTest::Press(Keys[int(Key)].first, Keys[int(Key)].second);
     }
     void TypeAmount(std::string_view Text) override {

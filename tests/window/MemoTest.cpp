@@ -1,4 +1,4 @@
-#include "MemoView.h"
+#include "MemoViewGeometry.h"
 #include "WindowTest.h"
 
 #include <QScrollBar>
@@ -16,19 +16,19 @@ TEST_F(MemoTest, TheDisplayShowsTheMemosOwnBytes) {
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     TMemoView* Display = View(Form->mmoLorem);
     ASSERT_EQ(Form->mmoLorem->Text().Length(), 10000000u);
-    EXPECT_EQ(Display->Text().Data(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(View(Form->mmoTemp)->Text().Data(), Form->mmoLorem->Text().Data());
-    EXPECT_EQ(Display->TopOffset(), 0);
+    EXPECT_EQ(Display->Host().Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(View(Form->mmoTemp)->Host().Text().Data(), Form->mmoLorem->Text().Data());
+    EXPECT_EQ(Display->Host().TopOffset(), 0);
     EXPECT_EQ(Display->verticalScrollBar()->value(), 0);
     EXPECT_GT(Display->verticalScrollBar()->maximum(), 10000000 - 20000);
 
     Display->setFocus();
     QTest::keyClick(Display, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(Display->VisibleEnd(), 10000000);
+    EXPECT_EQ(Display->Host().VisibleEnd(), 10000000);
     EXPECT_EQ(Display->verticalScrollBar()->value(), Display->verticalScrollBar()->maximum());
     // A new text starts at the top again.
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
-    EXPECT_EQ(Display->TopOffset(), 0);
+    EXPECT_EQ(Display->Host().TopOffset(), 0);
 }
 
 TEST_F(MemoTest, TheAboutTextIsShownLineByLine) {
@@ -38,7 +38,7 @@ TEST_F(MemoTest, TheAboutTextIsShownLineByLine) {
     for (std::size_t At = Text.find('\n'); At + 1 < Text.size(); At = Text.find('\n', At + 1))
         Starts.push_back(qsizetype(At + 1));
     About->resize(2000, About->height()); // wide enough that no line wraps
-    EXPECT_EQ(About->VisibleLineStarts().mid(0, Starts.size()), Starts);
+    EXPECT_EQ(LineStarts(*About).mid(0, Starts.size()), Starts);
     EXPECT_FALSE(About->isEnabled());
     EXPECT_EQ(About->frameShape(), QFrame::NoFrame);
     EXPECT_EQ(View(Form->mmoLorem)->frameShape(), QFrame::StyledPanel);

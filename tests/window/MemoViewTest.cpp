@@ -1,6 +1,7 @@
-#include "MemoView.h"
+#include "Clipboard.h"
 #include "MemoCases.h"
 #include "Proc.h"
+#include "MemoViewGeometry.h"
 #include "SourceText.h"
 
 #include <QAccessible>
@@ -53,6 +54,12 @@ class MemoViewTest : public testing::Test {
 protected:
     void SetUp() override {
         View = std::make_unique<TMemoView>();
+        // The user's copy as the program answers it (TMemo::CopyToClipboard): the selection to
+        // the clipboard, unless it is empty.
+        View->CopyRequested = [this] {
+            if (const String Part = View->Host().SelText(); !Part.IsEmpty())
+                SetClipboardText(Part);
+        };
         View->resize(320, 240);
         View->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
@@ -61,12 +68,12 @@ protected:
     void SetText(const String& Text) {
         FString = Text;
         FText = Bytes(FString);
-        View->SetText(FString);
+        View->Host().SetText(FString);
     }
 
     // The line that starts at Start, as shown: up to the next line start.
     QByteArray LineAt(const QList<qsizetype>& Starts, int I) const {
-        const qsizetype End = I + 1 < Starts.size() ? Starts[I + 1] : View->VisibleEnd();
+        const qsizetype End = I + 1 < Starts.size() ? Starts[I + 1] : View->Host().VisibleEnd();
         return FText.mid(Starts[I], End - Starts[I]);
     }
 
@@ -82,12 +89,12 @@ protected:
 // Wrapping.
 
 TEST_F(MemoViewTest, WithoutWrapLinesRunPastTheEdge) {
-    View->SetWordWrap(false);
+    View->Host().SetWordWrap(false);
     SetText(FillBytes(2000) + "\nsecond line");
-    EXPECT_EQ(View->VisibleLineStarts(), (QList<qsizetype>{0, 2001}));
+    EXPECT_EQ(LineStarts(*View), (QList<qsizetype>{0, 2001}));
     EXPECT_GT(View->horizontalScrollBar()->maximum(), 1000);
-    View->SetWordWrap(true);
-    EXPECT_GT(View->VisibleLineStarts().size(), 2);
+    View->Host().SetWordWrap(true);
+    EXPECT_GT(LineStarts(*View).size(), 2);
     EXPECT_EQ(View->horizontalScrollBar()->maximum(), 0);
 }
 
@@ -95,13 +102,13 @@ TEST_F(MemoViewTest, WithoutWrapLinesRunPastTheEdge) {
 
 TEST_F(MemoViewTest, SharesTheTextAndTheWholeSelection) {
     const String Text = FillBytes(100000);
-    View->SetText(Text);
-    EXPECT_EQ(View->Text().Data(), Text.Data());
-    View->SelectAll();
-    EXPECT_EQ(View->SelStart(), 0);
-    EXPECT_EQ(View->SelLength(), qsizetype(Text.Length()));
-    EXPECT_EQ(View->SelText().Data(), Text.Data());
-    View->CopyToClipboard();
+    View->Host().SetText(Text);
+    EXPECT_EQ(View->Host().Text().Data(), Text.Data());
+    View->Host().SelectAll();
+    EXPECT_EQ(View->Host().SelStart(), 0);
+    EXPECT_EQ(View->Host().SelLength(), qsizetype(Text.Length()));
+    EXPECT_EQ(View->Host().SelText().Data(), Text.Data());
+    Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardBytes().constData(), Text.Data());
 }
 
@@ -109,8 +116,8 @@ TEST_F(MemoViewTest, SharesTheTextAndTheWholeSelection) {
 // moves on to another text.
 TEST_F(MemoViewTest, SharesAPartOfTheTextAndKeepsItAlive) {
     SetText(FillBytes(100000));
-    View->Select(12, 50000);
-    View->CopyToClipboard();
+    View->Host().Select(12, 50000);
+    Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(ClipboardBytes().constData(), FText.constData() + 12);
     const QByteArray Part = FText.mid(12, 50000);
     SetText(FillBytes(10));
@@ -120,12 +127,12 @@ TEST_F(MemoViewTest, SharesAPartOfTheTextAndKeepsItAlive) {
 
 TEST_F(MemoViewTest, SetTextClearsTheSelectionAndGoesToTheTop) {
     SetText(FillBytes(1000000));
-    View->ScrollToEnd();
-    View->SelectAll();
+    View->Host().ScrollToEnd();
+    View->Host().SelectAll();
     SetText(FillBytes(500000));
-    EXPECT_EQ(View->SelLength(), 0);
-    EXPECT_EQ(View->SelStart(), 0);
-    EXPECT_EQ(View->TopOffset(), 0);
+    EXPECT_EQ(View->Host().SelLength(), 0);
+    EXPECT_EQ(View->Host().SelStart(), 0);
+    EXPECT_EQ(View->Host().TopOffset(), 0);
     EXPECT_EQ(View->verticalScrollBar()->value(), 0);
 }
 
@@ -139,23 +146,23 @@ TEST_F(MemoViewTest, ScrollBarSpansTheWholeText) {
     // Dragging the thumb halfway shows the middle of the text.
     Bar->setSliderDown(true);
     Bar->setSliderPosition(Bar->maximum() / 2);
-    const qsizetype Top = View->TopOffset();
+    const qsizetype Top = View->Host().TopOffset();
     EXPECT_LE(Top, Bar->maximum() / 2);
     EXPECT_GT(Top, Bar->maximum() / 2 - 1000);
     EXPECT_EQ(FText[Top - 1], ' ');
     Bar->setSliderDown(false);
     EXPECT_EQ(Bar->value(), Top);
-    View->ScrollLines(1);
-    EXPECT_EQ(Bar->value(), View->TopOffset());
+    View->Host().ScrollLines(1);
+    EXPECT_EQ(Bar->value(), View->Host().TopOffset());
 }
 
 TEST_F(MemoViewTest, ScrollingUpFromTheMiddleIsSteady) {
     SetText(FillBytes(3000000));
-    View->ScrollToOffset(1500000);
-    QList<qsizetype> Previous = View->VisibleLineStarts();
+    View->Host().ScrollToOffset(1500000);
+    QList<qsizetype> Previous = LineStarts(*View);
     for (int I = 0; I < 2000; ++I) {
-        View->ScrollLines(-1);
-        const QList<qsizetype> Now = View->VisibleLineStarts();
+        View->Host().ScrollLines(-1);
+        const QList<qsizetype> Now = LineStarts(*View);
         ASSERT_LT(Now[0], Previous[0]);
         // The view moves by exactly one line: what was on top becomes the second line.
         ASSERT_EQ(Now.mid(1), Previous.mid(0, Now.size() - 1)) << "step " << I;
@@ -180,11 +187,11 @@ TEST_F(MemoViewTest, AGigabyteTextCostsAlmostNoExtraMemory) {
     const String Text = FillBytes(1000000000);
     const bool CanResetPeak = ResetPeakMemory(0);
     const std::size_t Before = CanResetPeak ? PeakBytes() : ResidentBytes();
-    View->SetText(Text);
+    View->Host().SetText(Text);
     View->viewport()->repaint();
-    View->ScrollToEnd();
+    View->Host().ScrollToEnd();
     View->viewport()->repaint();
-    EXPECT_EQ(View->VisibleEnd(), qsizetype(Text.Length()));
+    EXPECT_EQ(View->Host().VisibleEnd(), qsizetype(Text.Length()));
     QScrollBar* Bar = View->verticalScrollBar();
     Bar->setSliderDown(true);
     Bar->setSliderPosition(Bar->maximum() / 2);
@@ -192,8 +199,8 @@ TEST_F(MemoViewTest, AGigabyteTextCostsAlmostNoExtraMemory) {
     View->viewport()->repaint();
     Key(Qt::Key_PageDown);
     Key(Qt::Key_PageUp);
-    View->SelectAll();
-    View->CopyToClipboard();
+    View->Host().SelectAll();
+    Key(Qt::Key_C, Qt::ControlModifier);
     View->viewport()->repaint();
     EXPECT_EQ(ClipboardBytes().constData(), Text.Data());
     const std::size_t After = CanResetPeak ? PeakBytes() : ResidentBytes();
@@ -220,7 +227,7 @@ class MemoViewIgnoredKey : public testing::TestWithParam<Qt::Key> {};
 TEST_P(MemoViewIgnoredKey, GoesOnToTheParent) {
     KeyWatcher Parent;
     auto* View = new TMemoView(&Parent);
-    View->SetText("some text");
+    View->Host().SetText("some text");
     QKeyEvent Press(QEvent::KeyPress, GetParam(), Qt::NoModifier);
     QApplication::sendEvent(View, &Press);
     EXPECT_EQ(Parent.Keys, QList<int>{GetParam()});
@@ -235,7 +242,7 @@ TEST(MemoViewDisabled, ClicksReachTheParent) {
     Parent.resize(300, 200);
     auto* View = new TMemoView(&Parent);
     View->setGeometry(10, 10, 200, 100);
-    View->SetText("disabled text");
+    View->Host().SetText("disabled text");
     View->setEnabled(false);
     Parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Parent));
@@ -264,7 +271,7 @@ TEST_P(MemoViewColours, DrawsWithThePalette) {
     View.setBackgroundRole(QPalette::Button);
     View.setFrameShape(QFrame::NoFrame);
     View.resize(200, 100);
-    View.SetText("MMMM WWWW");
+    View.Host().SetText("MMMM WWWW");
     View.setEnabled(GetParam().Enabled);
     const QImage Image = View.grab().toImage();
     EXPECT_EQ(QColor(Image.pixel(Image.width() - 2, Image.height() - 2)), QColor(Qt::blue));
@@ -286,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(States, MemoViewColours,
 TEST_F(MemoViewTest, TellsScreenReadersWhatIsOnScreen) {
     View->setAccessibleName("Copy Buffer");
     SetText(FillBytes(1000000));
-    View->ScrollToOffset(500000);
+    View->Host().ScrollToOffset(500000);
     QAccessibleInterface* Access = QAccessible::queryAccessibleInterface(View.get());
     ASSERT_NE(Access, nullptr);
     EXPECT_EQ(Access->role(), QAccessible::EditableText);
@@ -294,38 +301,51 @@ TEST_F(MemoViewTest, TellsScreenReadersWhatIsOnScreen) {
     EXPECT_TRUE(Access->state().readOnly);
     QAccessibleTextInterface* Text = Access->textInterface();
     ASSERT_NE(Text, nullptr);
-    const qsizetype Top = View->TopOffset();
-    ASSERT_EQ(Text->characterCount(), View->VisibleEnd() - Top);
+    const qsizetype Top = View->Host().TopOffset();
+    ASSERT_EQ(Text->characterCount(), View->Host().VisibleEnd() - Top);
     EXPECT_EQ(Text->text(0, 20), QString::fromLatin1(FText.mid(Top, 20)));
     Text->setSelection(0, 2, 7);
-    EXPECT_EQ(View->SelStart(), Top + 2);
-    EXPECT_EQ(View->SelLength(), 5);
+    EXPECT_EQ(View->Host().SelStart(), Top + 2);
+    EXPECT_EQ(View->Host().SelLength(), 5);
 }
 
-// A read-only memo shows no caret; one that is not shows it where it was put.
-TEST_F(MemoViewTest, ShowsTheCaretOnlyWhenNotReadOnly) {
-    SetText("MMMM WWWW");
-    QPalette Pal = View->palette();
-    Pal.setColor(QPalette::Text, Qt::red);
-    View->setPalette(Pal);
+struct CaretCase {
+    const char* Name;
+    const char* Text;
+    TMemoPos At;
+    friend void PrintTo(const CaretCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class MemoViewCaret : public MemoViewTest, public testing::WithParamInterface<CaretCase> {};
+
+// The focused memo shows its caret where it was put, read-only or not, inverting what lies
+// under it: the background, and a character's stroke where one is there.
+TEST_P(MemoViewCaret, ShowsInvertedWhereItWasPutReadOnlyOrNot) {
+    SetText(GetParam().Text);
     View->activateWindow();
-    View->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
-    const QRect Caret = View->OffsetRect(5); // before the W, clear of the M's
-    auto CaretPixels = [&] {
-        const QImage Image = View->viewport()->grab().toImage();
-        int Count = 0;
-        for (int Y = Caret.top(); Y <= Caret.bottom(); ++Y)
-            Count += QColor(Image.pixel(Caret.left(), Y)) == QColor(Qt::red);
-        return Count;
-    };
-    View->SetReadOnly(true);
-    View->Select(5, 0);
-    EXPECT_EQ(CaretPixels(), 0);
-    View->SetReadOnly(false);
-    View->Select(5, 0);
-    EXPECT_EQ(CaretPixels(), Caret.height());
+    const QRect Caret = OffsetRect(*View, GetParam().At);
+    for (const bool ReadOnly : {true, false}) {
+        SCOPED_TRACE(ReadOnly ? "read-only" : "not read-only");
+        View->Host().SetReadOnly(ReadOnly);
+        View->clearFocus();
+        const QImage Off = View->viewport()->grab().toImage();
+        View->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return View->hasFocus(); }));
+        View->Host().Select(GetParam().At, 0);
+        const QImage On = View->viewport()->grab().toImage();
+        for (int Y = Caret.top(); Y <= Caret.bottom(); ++Y) {
+            const QRgb Under = Off.pixel(Caret.left(), Y);
+            EXPECT_EQ(QColor(On.pixel(Caret.left(), Y)),
+                      QColor(255 - qRed(Under), 255 - qGreen(Under), 255 - qBlue(Under)))
+                << Y;
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, MemoViewCaret,
+                         testing::Values(CaretCase{"BeforeAW", "MMMM WWWW", 5},
+                                         CaretCase{"OnTheFirstLetter", "Lorem ipsum", 0}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The scenarios of both widget sets (MemoCases.h)
 
@@ -343,19 +363,19 @@ public:
     }
 
     void SetText(const String& Text) override { MemoViewTest::SetText(Text); }
-    void SetWordWrap(bool Value) override { View->SetWordWrap(Value); }
-    void Select(TMemoPos Start, TMemoPos Length) override { View->Select(Start, Length); }
-    TMemoPos SelStart() const override { return View->SelStart(); }
-    TMemoPos SelLength() const override { return View->SelLength(); }
-    TMemoPos CaretPos() const override { return View->CaretPos(); }
-    String SelText() const override { return View->SelText(); }
-    TMemoPos TopOffset() const override { return View->TopOffset(); }
+    void SetWordWrap(bool Value) override { View->Host().SetWordWrap(Value); }
+    void Select(TMemoPos Start, TMemoPos Length) override { View->Host().Select(Start, Length); }
+    TMemoPos SelStart() const override { return View->Host().SelStart(); }
+    TMemoPos SelLength() const override { return View->Host().SelLength(); }
+    TMemoPos CaretPos() const override { return View->Host().CaretPos(); }
+    String SelText() const override { return View->Host().SelText(); }
+    TMemoPos TopOffset() const override { return View->Host().TopOffset(); }
     std::vector<TMemoPos> VisibleLineStarts() const override {
-        const QList<qsizetype> Starts = View->VisibleLineStarts();
+        const QList<qsizetype> Starts = LineStarts(*View);
         return {Starts.begin(), Starts.end()};
     }
-    TMemoPos VisibleEnd() const override { return View->VisibleEnd(); }
-    int VisibleLineCount() const override { return View->VisibleLineCount(); }
+    TMemoPos VisibleEnd() const override { return View->Host().VisibleEnd(); }
+    int VisibleLineCount() const override { return View->Host().VisibleLineCount(); }
 
     void Keys(std::string_view Strokes) override {
         static const std::pair<std::string_view, Qt::Key> Names[] = {
@@ -392,32 +412,32 @@ public:
     }
     void Drag(TMemoPos From, TMemoPos Over, TMemoPos To) override {
         QWidget* Port = View->viewport();
-        QTest::mousePress(Port, Qt::LeftButton, {}, View->OffsetRect(From).center());
+        QTest::mousePress(Port, Qt::LeftButton, {}, OffsetRect(*View, From).center());
         for (const TMemoPos At : {Over, To}) {
-            const QPoint P = View->OffsetRect(At).center();
+            const QPoint P = OffsetRect(*View, At).center();
             QMouseEvent Move(QEvent::MouseMove, P, Port->mapToGlobal(P), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(Port, &Move);
         }
-        QTest::mouseRelease(Port, Qt::LeftButton, {}, View->OffsetRect(To).center());
+        QTest::mouseRelease(Port, Qt::LeftButton, {}, OffsetRect(*View, To).center());
     }
     void Click(TMemoPos At, bool Shift) override {
         QTest::mouseClick(View->viewport(), Qt::LeftButton,
                           Shift ? Qt::ShiftModifier : Qt::NoModifier,
-                          View->OffsetRect(At).center());
+                          OffsetRect(*View, At).center());
     }
     void DoubleClick(TMemoPos At) override {
-        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, View->OffsetRect(At).center());
+        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, OffsetRect(*View, At).center());
     }
     int Clicks() const override { return FClicks; }
     void Move(TMemoMove How, int Direction) override {
         QScrollBar* Bar = View->verticalScrollBar();
         switch (How) {
         case TMemoMove::Lines:
-            View->ScrollLines(Direction);
+            View->Host().ScrollLines(Direction);
             break;
         case TMemoMove::Pages:
-            View->ScrollPages(Direction);
+            View->Host().ScrollPages(Direction);
             break;
         case TMemoMove::PageKeys:
             Key(Direction > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
@@ -495,7 +515,7 @@ public:
         return QFontMetricsF(Font).horizontalAdvance(
             QString::fromLatin1(Chars.data(), qsizetype(Chars.size())));
     }
-    double WrapRoom() override { return View->WrapWidth(); }
+    double WrapRoom() override { return View->Host().WrapWidth(); }
     int HighlightPixels(TMemoPos Offset) override { return Pixels(Offset, Qt::darkBlue); }
     int HighlightedTextPixels(TMemoPos Offset) override { return Pixels(Offset, Qt::yellow); }
 
@@ -508,7 +528,7 @@ private:
     }
     int Pixels(TMemoPos Offset, QColor Colour) {
         const QImage Image = View->viewport()->grab().toImage();
-        const QRect Cell = View->OffsetRect(Offset).intersected(Image.rect());
+        const QRect Cell = OffsetRect(*View, Offset).intersected(Image.rect());
         int Count = 0;
         for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
             for (int X = Cell.left(); X <= Cell.right(); ++X)

@@ -87,18 +87,18 @@ void CopyAPartOfTheLargestTextWithoutTheMemory(TfrmLorem* Form) {
     Form->edtAmount->SetValue(2147483647);
     QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
     auto* View = static_cast<TMemoView*>(W(Form->mmoLorem));
-    Check(Boxes.empty() && qsizetype(View->Text().Length()) == 2147483647,
+    Check(Boxes.empty() && qsizetype(View->Host().Text().Length()) == 2147483647,
           "the largest text is generated");
 
     const rlim_t Limit = AddressSpaceInUse() + (rlim_t(64) << 20);
     const rlimit Limits{Limit, Limit};
     Check(setrlimit(RLIMIT_AS, &Limits) == 0, "the address space is limited");
-    View->Select(1, qsizetype(View->Text().Length()) - 2);
+    View->Host().Select(1, qsizetype(View->Host().Text().Length()) - 2);
     QTest::keyClick(View, Qt::Key_C, Qt::ControlModifier);
     const QByteArray Copied = ClipboardBytes();
     if (Boxes.empty()) {
-        Check(Copied.constData() == View->Text().Data() + 1, "the copy is the text's bytes");
-        Check(Copied.size() == qsizetype(View->Text().Length()) - 2,
+        Check(Copied.constData() == View->Host().Text().Data() + 1, "the copy is the text's bytes");
+        Check(Copied.size() == qsizetype(View->Host().Text().Length()) - 2,
               "all of the selection is copied");
     } else {
         Check(Boxes.size() == 1 && Boxes[0].Text == "Out of memory.", "or the error box");

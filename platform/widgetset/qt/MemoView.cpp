@@ -1,9 +1,8 @@
 #include "MemoView.h"
 
-#include "Clipboard.h"
+#include "MemoViewAccessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
@@ -16,110 +15,6 @@
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// The bytes read as Latin-1, shown as the host says.
-inline char16_t DisplayChar(unsigned char C) {
-    return MemoShownChar(char16_t(C));
-}
-
-QString DisplayString(std::string_view Chars) {
-    QString Result(qsizetype(Chars.size()), Qt::Uninitialized);
-    QChar* Out = Result.data();
-    for (std::size_t I = 0; I < Chars.size(); ++I)
-        Out[I] = QChar(DisplayChar(static_cast<unsigned char>(Chars[I])));
-    return Result;
-}
-
-// Screen readers see the lines on screen: offsets count from the first of them.
-class TMemoViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
-public:
-    explicit TMemoViewAccessible(TMemoView* View)
-        : QAccessibleWidget(View, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType Type) override {
-        if (Type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(Type);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State State = QAccessibleWidget::state();
-        State.readOnly = true;
-        State.multiLine = true;
-        State.selectableText = true;
-        return State;
-    }
-
-    QString text(QAccessible::Text Type) const override {
-        if (Type == QAccessible::Value)
-            return text(0, characterCount());
-        return QAccessibleWidget::text(Type);
-    }
-
-    void selection(int Index, int* Start, int* End) const override {
-        *Start = *End = 0;
-        if (Index != 0)
-            return;
-        const qsizetype From = std::max(View()->SelStart(), Base());
-        const qsizetype To = std::min(View()->SelStart() + View()->SelLength(), Limit());
-        if (From < To) {
-            *Start = int(From - Base());
-            *End = int(To - Base());
-        }
-    }
-    int selectionCount() const override {
-        int Start = 0, End = 0;
-        selection(0, &Start, &End);
-        return Start < End ? 1 : 0;
-    }
-    void addSelection(int Start, int End) override { setSelection(0, Start, End); }
-    void removeSelection(int) override { View()->Select(View()->CaretPos(), 0); }
-    void setSelection(int, int Start, int End) override {
-        View()->Select(Base() + Clamp(Start), Clamp(End) - Clamp(Start));
-    }
-    int cursorPosition() const override {
-        return int(std::clamp(View()->CaretPos(), Base(), Limit()) - Base());
-    }
-    void setCursorPosition(int Position) override { View()->Select(Base() + Clamp(Position), 0); }
-    QString text(int Start, int End) const override {
-        Start = Clamp(Start);
-        End = std::max(Start, Clamp(End));
-        return DisplayString(
-            View()->Text().View().substr(std::size_t(Base() + Start), std::size_t(End - Start)));
-    }
-    int characterCount() const override { return int(Limit() - Base()); }
-    QRect characterRect(int Offset) const override {
-        const QRect Rect = View()->OffsetRect(Base() + Clamp(Offset));
-        return Rect.isEmpty() ? Rect : Rect.translated(View()->viewport()->mapToGlobal(QPoint()));
-    }
-    int offsetAtPoint(const QPoint& Point) const override {
-        const qsizetype Pos = View()->OffsetAt(View()->viewport()->mapFromGlobal(Point));
-        return Pos < Base() || Pos > Limit() ? -1 : int(Pos - Base());
-    }
-    void scrollToSubstring(int Start, int) override {
-        View()->ScrollToOffset(Base() + Clamp(Start));
-    }
-    QString attributes(int Offset, int* Start, int* End) const override {
-        *Start = *End = Offset;
-        return {};
-    }
-
-private:
-    TMemoView* View() const { return static_cast<TMemoView*>(widget()); }
-    qsizetype Base() const { return View()->TopOffset(); }
-    qsizetype Limit() const { return View()->VisibleEnd(); }
-    int Clamp(int Offset) const { return std::clamp(Offset, 0, characterCount()); }
-};
-
-QAccessibleInterface* MemoViewAccessibleFactory(const QString&, QObject* Object) {
-    if (auto* View = qobject_cast<TMemoView*>(Object))
-        return new TMemoViewAccessible(View);
-    return nullptr;
-}
-
-} // namespace
 
 TMemoView::TMemoView(QWidget* Parent)
     : QAbstractScrollArea(Parent) {
@@ -143,26 +38,12 @@ TMemoView::TMemoView(QWidget* Parent)
 
 TMemoView::~TMemoView() = default;
 
-void TMemoView::SetText(const String& Text) {
-    FHost.SetText(Text);
-    horizontalScrollBar()->setValue(0);
-}
-
-void TMemoView::SetWordWrap(bool Value) {
-    if (FHost.WordWrap() == Value)
-        return;
-    FHost.SetWordWrap(Value);
-    horizontalScrollBar()->setValue(0);
-}
-
 void TMemoView::RequestCopy() {
     if (CopyRequested)
         CopyRequested();
-    else
-        CopyToClipboard();
 }
 
-// --- The host's site ------------------------------------------------------------------------
+// The host's site
 
 namespace {
 
@@ -213,10 +94,6 @@ void Apply(QScrollBar* Bar, const TMemoScrollBar& State, bool SetValue) {
         Bar->setValue(State.Value);
 }
 
-QRect ToQRect(const TMemoRect& Rect) {
-    return QRect(Rect.Left, Rect.Top, Rect.Width, Rect.Height);
-}
-
 // Draws for the host with the widget's palette, in the state's colour group.
 class TQtMemoPainter final : public TMemoPainter {
 public:
@@ -235,11 +112,15 @@ public:
     void DrawRun(double X, int Top, std::string_view Chars, TMemoInk Ink) override {
         FPainter.setPen(FPalette.color(Ink == TMemoInk::HighlightedText ? QPalette::HighlightedText
                                                                         : QPalette::Text));
-        FPainter.drawText(QPointF(X, Top + FAscent), DisplayString(Chars));
+        FPainter.drawText(QPointF(X, Top + FAscent), MemoDisplayString(Chars));
     }
+    // Inverted, as the system caret of an edit control is: it shows over a character's stroke
+    // (the stem of an "L" at the start of a line) as well as over the background.
     void DrawCaret(const TMemoRect& Caret) override {
-        FPainter.fillRect(QRect(Caret.Left, Caret.Top, 1, Caret.Height),
-                          FPalette.color(QPalette::Text));
+        const QPainter::CompositionMode Mode = FPainter.compositionMode();
+        FPainter.setCompositionMode(QPainter::CompositionMode_Difference);
+        FPainter.fillRect(QRect(Caret.Left, Caret.Top, 1, Caret.Height), Qt::white);
+        FPainter.setCompositionMode(Mode);
     }
 
 private:
@@ -255,7 +136,7 @@ TMemoPoint TMemoView::ViewSize() const {
     return {viewport()->width(), viewport()->height()};
 }
 
-void TMemoView::Measure(TMemoModel& Target) {
+void TMemoView::Measure(TMemoLines& Target) {
     FFont = font();
     // Without shaping (kerning, ligatures) a line is exactly as wide as its characters' advances
     // added up, which is what wrapping and hit testing count with.
@@ -264,34 +145,34 @@ void TMemoView::Measure(TMemoModel& Target) {
     const QFontMetricsF Metrics(FFont);
     std::array<double, 256> Advances;
     for (int C = 0; C < 256; ++C)
-        Advances[C] = Metrics.horizontalAdvance(QChar(DisplayChar(static_cast<unsigned char>(C))));
+        Advances[C] =
+            Metrics.horizontalAdvance(QChar(MemoDisplayChar(static_cast<unsigned char>(C))));
     const QFontMetrics Whole(FFont);
     FAscent = Whole.ascent();
     Target.SetMetrics(Advances, Whole.lineSpacing());
 }
 
-// Setting a range can show or hide a bar, which resizes the viewport and so the model's view:
-// then the bars are set again from what the model says now.
+// Setting a range can show or hide a bar, which resizes the viewport and so the host's view:
+// then the bars are set again from what the host says now.
 void TMemoView::SyncScrollBars() {
-    const TMemoModel& Model = FHost.Current();
     const bool Syncing = std::exchange(FSyncing, true);
     for (int Pass = 0; Pass < 3; ++Pass) {
-        const TMemoScrollBar Vertical = Model.VerticalBar();
-        const TMemoScrollBar Horizontal = Model.HorizontalBar();
+        const TMemoScrollBar Vertical = FHost.VerticalBar();
+        const TMemoScrollBar Horizontal = FHost.HorizontalBar();
         Apply(verticalScrollBar(), Vertical, !verticalScrollBar()->isSliderDown());
         Apply(horizontalScrollBar(), Horizontal, true);
-        if (Model.LayoutPending() ||
-            (Vertical == Model.VerticalBar() && Horizontal == Model.HorizontalBar()))
+        if (FHost.LayoutPending() ||
+            (Vertical == FHost.VerticalBar() && Horizontal == FHost.HorizontalBar()))
             break;
     }
     FSyncing = Syncing;
 }
 
 // The caret shows solid where it was put, and screen readers hear where it went.
-void TMemoView::Moved(unsigned Changes) {
+void TMemoView::CaretOrSelectionChanged(unsigned Changes) {
     if (Changes & mcCaretPlaced)
         RestartBlink();
-    if (Changes & mcSelectionMoved)
+    if (Changes & mcCaretOrSelectionMoved)
         NotifySelection();
 }
 
@@ -302,14 +183,10 @@ void TMemoView::SetDragTimer(bool On) {
         FDragTimer.stop();
 }
 
-void TMemoView::PutOnClipboard(const String& Text) {
-    SetClipboardText(Text);
-}
-
 void TMemoView::RestartBlink() {
     FCaretShown = true;
     const int Flash = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && FHost.ShowsCaret() && Flash > 0)
+    if (hasFocus() && Flash > 0)
         FBlinkTimer.start(Flash / 2, this);
     else
         FBlinkTimer.stop();
@@ -319,13 +196,13 @@ void TMemoView::RestartBlink() {
 void TMemoView::NotifySelection() {
     if (!QAccessible::isActive())
         return;
-    const qsizetype Base = TopOffset();
-    const qsizetype Limit = VisibleEnd();
-    QAccessibleTextCursorEvent Event(this, int(std::clamp(CaretPos(), Base, Limit) - Base));
+    const TMemoPos Base = FHost.TopOffset();
+    const TMemoPos Limit = FHost.VisibleEnd();
+    QAccessibleTextCursorEvent Event(this, int(std::clamp(FHost.CaretPos(), Base, Limit) - Base));
     QAccessible::updateAccessibility(&Event);
 }
 
-// --- Scrolling and what is on screen ----------------------------------------------------------
+// Scrolling and what is on screen
 
 void TMemoView::OnScrollAction(int Action) {
     switch (Action) {
@@ -351,39 +228,26 @@ void TMemoView::OnScrollAction(int Action) {
         return; // a drag arrives as a new value
     }
     // The slider settles where the view went, not where the step alone would put it.
-    verticalScrollBar()->setSliderPosition(FHost.Current().VerticalBar().Value);
+    verticalScrollBar()->setSliderPosition(FHost.VerticalBar().Value);
 }
 
 void TMemoView::scrollContentsBy(int Dx, int Dy) {
     if (!FSyncing && Dx != 0)
-        FHost.Model().SetScrollX(horizontalScrollBar()->value());
+        FHost.ScrollSideways(TMemoScroll::Thumb, horizontalScrollBar()->value());
     if (!FSyncing && Dy != 0)
         FHost.Scroll(TMemoScroll::Thumb, verticalScrollBar()->value());
     if (Dx != 0 || Dy != 0)
         viewport()->update();
 }
 
-QList<qsizetype> TMemoView::VisibleLineStarts() const {
-    const std::vector<TMemoPos> Starts = FHost.VisibleLineStarts();
-    return QList<qsizetype>(Starts.begin(), Starts.end());
-}
-
-QRect TMemoView::OffsetRect(qsizetype Offset) const {
-    return ToQRect(FHost.OffsetRect(Offset));
-}
-
-qsizetype TMemoView::OffsetAt(QPoint ViewportPos) const {
-    return FHost.OffsetAt(PointOf(ViewportPos));
-}
-
-// --- Events ---------------------------------------------------------------------------------
+// Events
 
 bool TMemoView::event(QEvent* Event) {
     switch (Event->type()) {
     case QEvent::ShortcutOverride: {
         // Copy, select-all and the moving keys belong to the focused memo, not to a shortcut.
         const auto* Key = static_cast<QKeyEvent*>(Event);
-        if (TMemoModel::HandlesKey(KeyOf(Key), ModifiersOf(Key->modifiers()))) {
+        if (TMemoCaret::HandlesKey(KeyOf(Key), ModifiersOf(Key->modifiers()))) {
             Event->accept();
             return true;
         }
@@ -504,14 +368,16 @@ void TMemoView::contextMenuEvent(QContextMenuEvent* Event) {
         Menu.addAction(tr("Select &All") + QLatin1Char('\t') +
                        QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
     All->setEnabled(State.SelectAll);
-    connect(All, &QAction::triggered, this, [this] { SelectAll(); });
+    connect(All, &QAction::triggered, this, [this] { FHost.SelectAll(); });
     Menu.exec(Event->globalPos());
     Event->accept();
 }
 
+// Screen readers follow the caret from where the focus finds it.
 void TMemoView::focusInEvent(QFocusEvent* Event) {
     QAbstractScrollArea::focusInEvent(Event);
     RestartBlink();
+    NotifySelection();
 }
 
 void TMemoView::focusOutEvent(QFocusEvent* Event) {

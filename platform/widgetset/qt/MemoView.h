@@ -1,16 +1,16 @@
 #pragma once
 
-// Inside the Qt widget set only: a read-only text box for texts of any size, on a TMemoHost.
-// The text is kept as the caller's String (8-bit, Latin-1 to the eye); the host lays it out,
-// keeps the caret and selection and paints; this widget draws for it, runs the timers, the
-// scroll bars, the context menu and accessibility, and turns Qt's events into its calls.
+// Inside the Qt widget set only: a read-only text box for texts of any size, on a TMemoHost,
+// which it hands out. The text is the caller's String (8-bit, Latin-1 to the eye); the host
+// lays it out, keeps the caret and selection and paints; this widget draws for it, runs the
+// timers, the scroll bars, the context menu and accessibility, and turns Qt's events into its
+// calls.
 
 #include "MemoHost.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFont>
-#include <QList>
 
 #include <functional>
 
@@ -19,56 +19,18 @@ class TMemoView : public QAbstractScrollArea, private TMemoSite {
 
 public:
     explicit TMemoView(QWidget* Parent = nullptr);
+    ~TMemoView() override;
+
+    // The memo itself: its text, selection, scrolling and what is on screen, in viewport
+    // coordinates.
+    TMemoHost& Host() { return FHost; }
+    const TMemoHost& Host() const { return FHost; }
 
     // A press and release of the left button inside the text, selecting or not.
     std::function<void()> Clicked;
-    // What a copy the user asks for (a key, the menu) does, so that it runs where the program
-    // shows its errors, such as running out of memory; unset, the view copies its selection.
+    // The copy the user asks for (a key, the menu): the program's copy, which runs where the
+    // program shows its errors, such as running out of memory. Unset, nothing is copied.
     std::function<void()> CopyRequested;
-    ~TMemoView() override;
-
-    // Shares Text's characters; clears the selection and goes back to the top.
-    void SetText(const String& Text);
-    const String& Text() const { return FHost.Text(); }
-
-    void SetWordWrap(bool Value);
-    bool WordWrap() const { return FHost.WordWrap(); }
-    // The view never changes its text; read-only only decides whether the caret is shown.
-    void SetReadOnly(bool Value) { FHost.SetReadOnly(Value); }
-    bool ReadOnly() const { return FHost.ReadOnly(); }
-
-    void SelectAll() { FHost.SelectAll(); }
-    // Selects Length bytes from Start (both clamped to the text); the caret goes to the end.
-    void Select(qsizetype Start, qsizetype Length) { FHost.Select(Start, Length); }
-    qsizetype SelStart() const { return FHost.SelStart(); }
-    qsizetype SelLength() const { return FHost.SelLength(); }
-    // The selected characters, shared with the text, not copied.
-    String SelText() const { return FHost.SelText(); }
-    qsizetype CaretPos() const { return FHost.CaretPos(); }
-    // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
-    void CopyToClipboard() const { FHost.CopyToClipboard(); }
-
-    // Moving the view, as the keys and the scroll bar do.
-    void ScrollLines(qsizetype Count) { FHost.ScrollLines(Count); }
-    void ScrollPages(qsizetype Count) { FHost.ScrollPages(Count); }
-    void ScrollToTop() { FHost.ScrollToTop(); }
-    void ScrollToEnd() { FHost.ScrollToEnd(); }
-    // Brings the line that holds Offset to the top (or as near as the end of the text allows).
-    void ScrollToOffset(qsizetype Offset) { FHost.ScrollToOffset(Offset); }
-
-    // What is on screen: the start of each line shown (the last one may be cut off at the
-    // bottom), the end of the last fully shown line, and how many lines fit fully.
-    qsizetype TopOffset() const { return FHost.TopOffset(); }
-    QList<qsizetype> VisibleLineStarts() const;
-    qsizetype VisibleEnd() const { return FHost.VisibleEnd(); }
-    int VisibleLineCount() const { return FHost.VisibleLineCount(); }
-
-    // Where a text offset is drawn (its line's rectangle, from the caret's left edge), in
-    // viewport coordinates; empty when the offset is not on screen. And the reverse.
-    QRect OffsetRect(qsizetype Offset) const;
-    qsizetype OffsetAt(QPoint ViewportPos) const;
-    // The width, in pixels, that lines are wrapped to.
-    double WrapWidth() const { return FHost.WrapWidth(); }
 
 protected:
     bool event(QEvent* Event) override;
@@ -92,12 +54,11 @@ private:
     // The host's site.
     TMemoPoint ViewSize() const override;
     bool Shown() const override { return isVisible(); }
-    void Measure(TMemoModel& Target) override;
+    void Measure(TMemoLines& Target) override;
     void SyncScrollBars() override;
-    void Moved(unsigned Changes) override;
+    void CaretOrSelectionChanged(unsigned Changes) override;
     void Repaint() override { viewport()->update(); }
     void SetDragTimer(bool On) override;
-    void PutOnClipboard(const String& Text) override;
 
     void OnScrollAction(int Action);
     void RestartBlink();

@@ -48,23 +48,27 @@ TQtMemo::TQtMemo(TWSMemoEvents& Events)
 }
 
 void TQtMemo::SetText(const String& Value) {
-    Widget()->SetText(Value);
+    Widget()->Host().SetText(Value);
+}
+
+const String& TQtMemo::Text() const {
+    return Widget()->Host().Text();
 }
 
 void TQtMemo::SelectAll() {
-    Widget()->SelectAll();
+    Widget()->Host().SelectAll();
 }
 
-TWSMemo::TSelection TQtMemo::Selection() const {
-    return {std::size_t(Widget()->SelStart()), std::size_t(Widget()->SelLength())};
+String TQtMemo::SelText() const {
+    return Widget()->Host().SelText();
 }
 
 void TQtMemo::SetReadOnly(bool Value) {
-    Widget()->SetReadOnly(Value);
+    Widget()->Host().SetReadOnly(Value);
 }
 
 void TQtMemo::SetWordWrap(bool Value) {
-    Widget()->SetWordWrap(Value);
+    Widget()->Host().SetWordWrap(Value);
 }
 
 void TQtMemo::SetScrollBars(TScrollStyle Value) {

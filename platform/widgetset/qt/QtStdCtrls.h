@@ -37,8 +37,9 @@ class TQtMemo : public TQtHandle<TWSMemo, TMemoView> {
 public:
     explicit TQtMemo(TWSMemoEvents& Events);
     void SetText(const String& Value) override;
+    const String& Text() const override;
     void SelectAll() override;
-    TSelection Selection() const override;
+    String SelText() const override;
     void SetReadOnly(bool Value) override;
     void SetWordWrap(bool Value) override;
     void SetScrollBars(TScrollStyle Value) override;

@@ -1,6 +1,6 @@
 #include "Win32MemoWindow.h"
 
-#include "Win32Clipboard.h"
+#include "Win32MemoPainter.h"
 
 #include <windowsx.h>
 
@@ -12,28 +12,6 @@
 #include <utility>
 
 namespace {
-
-// Each byte's character in the ANSI code page, as other programs read the text from the
-// clipboard; and as it is shown, with line breaks and other control characters as spaces.
-struct TCharTable {
-    wchar_t Text[256];
-    wchar_t Shown[256];
-};
-
-const TCharTable& Chars() {
-    static const TCharTable Table = [] {
-        TCharTable Result;
-        for (int Byte = 0; Byte < 256; ++Byte) {
-            const char C = char(Byte);
-            wchar_t W = L'?';
-            MultiByteToWideChar(CP_ACP, 0, &C, 1, &W, 1);
-            Result.Text[Byte] = W;
-            Result.Shown[Byte] = wchar_t(MemoShownChar(char16_t(W)));
-        }
-        return Result;
-    }();
-    return Table;
-}
 
 constexpr UINT_PTR DragTimerId = 1;
 constexpr UINT DragInterval = 50; // ms between lines while a drag is held outside
@@ -64,7 +42,7 @@ TMemoKey KeyOf(WPARAM Key, const TMemoModifiers& Mods) {
     return TMemoKey::Other;
 }
 
-// The model's bar counts its range without the page, Windows with it. Wine works out the
+// The host's bar counts its range without the page, Windows with it. Wine works out the
 // range's length in int, so the range stays below INT_MAX. Drawing a bar takes milliseconds
 // under Wine, so only a change is set, and the bar is drawn with the next painting rather
 // than at once: a command that sets it more than once (Generate empties the display before it
@@ -100,7 +78,7 @@ RECT ToRect(const TMemoRect& Rect) {
 
 } // namespace
 
-// --- The window ------------------------------------------------------------------------------
+// The window
 
 ATOM TWin32MemoWindow::WindowClass() {
     static const ATOM Atom = [] {
@@ -200,7 +178,7 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(FFont);
     case WM_GETTEXTLENGTH:
-        return LRESULT(Text().Length());
+        return LRESULT(FHost.Text().Length());
     case WM_GETTEXT:
         return OnGetText(WParam, reinterpret_cast<wchar_t*>(LParam));
     case WM_SETTEXT:
@@ -265,11 +243,7 @@ LRESULT TWin32MemoWindow::OnMessage(UINT Message, WPARAM WParam, LPARAM LParam) 
     return DefWindowProcW(FHandle, Message, WParam, LParam);
 }
 
-// --- Text and selection ----------------------------------------------------------------------
-
-void TWin32MemoWindow::SetText(const String& Text) {
-    FHost.SetText(Text);
-}
+// Font, colour and text
 
 void TWin32MemoWindow::SetFont(HFONT Font) {
     FFont = Font;
@@ -295,27 +269,21 @@ void TWin32MemoWindow::SetSystemColor(int Index) {
 void TWin32MemoWindow::UserCopy() const {
     if (CopyRequested)
         CopyRequested();
-    else
-        CopyToClipboard();
 }
 
 // A memo's text is read one character per byte; a buffer too short takes what fits.
 LRESULT TWin32MemoWindow::OnGetText(std::size_t Room, wchar_t* Buffer) const {
     if (Room == 0 || !Buffer)
         return 0;
-    const std::string_view Part = Text().View().substr(0, Room - 1);
-    const wchar_t* Table = Chars().Text;
+    const std::string_view Part = FHost.Text().View().substr(0, Room - 1);
+    const wchar_t* Table = MemoChars().Text;
     for (std::size_t I = 0; I < Part.size(); ++I)
         Buffer[I] = Table[static_cast<unsigned char>(Part[I])];
     Buffer[Part.size()] = L'\0';
     return LRESULT(Part.size());
 }
 
-RECT TWin32MemoWindow::OffsetRect(TMemoPos Offset) const {
-    return ToRect(FHost.OffsetRect(Offset));
-}
-
-// --- The host's site ---------------------------------------------------------------------------
+// The host's site
 
 TMemoPoint TWin32MemoWindow::ViewSize() const {
     RECT Client{};
@@ -328,16 +296,16 @@ HFONT TWin32MemoWindow::CurrentFont() const {
 }
 
 // The line height and each byte's advance in whole pixels, as the text is drawn with them, so
-// that a line is exactly as wide as the model counts. One call measures all the characters:
+// that a line is exactly as wide as the host counts. One call measures all the characters:
 // under Wine each call costs.
-void TWin32MemoWindow::Measure(TMemoModel& Target) {
+void TWin32MemoWindow::Measure(TMemoLines& Target) {
     HDC Dc = GetDC(FHandle);
     HGDIOBJ Old = SelectObject(Dc, CurrentFont());
     TEXTMETRICW Metrics{};
     GetTextMetricsW(Dc, &Metrics);
     INT Ends[256] = {};
     SIZE Extent{};
-    GetTextExtentExPointW(Dc, Chars().Shown, 256, 0, nullptr, Ends, &Extent);
+    GetTextExtentExPointW(Dc, MemoChars().Shown, 256, 0, nullptr, Ends, &Extent);
     SelectObject(Dc, Old);
     ReleaseDC(FHandle, Dc);
     std::array<double, 256> Advances;
@@ -350,13 +318,13 @@ void TWin32MemoWindow::SyncScrollBars() {
     const LONG_PTR Style = GetWindowLongPtrW(FHandle, GWL_STYLE);
     // While the thumb is dragged, the bar shows where the mouse holds it.
     if (Style & WS_VSCROLL)
-        Apply(FHandle, SB_VERT, FHost.Current().VerticalBar(), !FTracking);
+        Apply(FHandle, SB_VERT, FHost.VerticalBar(), !FTracking);
     if (Style & WS_HSCROLL)
-        Apply(FHandle, SB_HORZ, FHost.Current().HorizontalBar(), true);
+        Apply(FHandle, SB_HORZ, FHost.HorizontalBar(), true);
 }
 
 // The system's caret blinks by itself and tells assistive tools where it went.
-void TWin32MemoWindow::Moved(unsigned) {
+void TWin32MemoWindow::CaretOrSelectionChanged(unsigned) {
     UpdateCaret();
 }
 
@@ -367,19 +335,14 @@ void TWin32MemoWindow::SetDragTimer(bool On) {
         KillTimer(FHandle, DragTimerId);
 }
 
-void TWin32MemoWindow::PutOnClipboard(const String& Text) {
-    OfferClipboardText(Text);
-}
-
-// The caret is the system's, one per thread, so the memo has it only while it has the focus.
-// A read-only memo keeps it hidden: assistive tools still follow where it is.
+// The caret is the system's, one per thread, so the memo has it only while it has the focus;
+// it blinks by itself, read-only or not, and assistive tools follow it.
 void TWin32MemoWindow::CreateOwnCaret() {
     if (!IsWindowEnabled(FHandle))
         return;
     DWORD Width = 1;
     SystemParametersInfoW(SPI_GETCARETWIDTH, 0, &Width, 0);
-    FHasCaret =
-        CreateCaret(FHandle, nullptr, int(std::max<DWORD>(1, Width)), FHost.Model().LineHeight());
+    FHasCaret = CreateCaret(FHandle, nullptr, int(std::max<DWORD>(1, Width)), FHost.LineHeight());
     FCaretShown = false;
     UpdateCaret();
 }
@@ -390,7 +353,7 @@ void TWin32MemoWindow::UpdateCaret() {
     const RECT Caret = ToRect(FHost.CaretRect());
     if (!IsRectEmpty(&Caret))
         SetCaretPos(Caret.left, Caret.top);
-    const bool Show = FHost.ShowsCaret() && !IsRectEmpty(&Caret);
+    const bool Show = !IsRectEmpty(&Caret);
     if (Show != FCaretShown) {
         FCaretShown = Show;
         Show ? ShowCaret(FHandle) : HideCaret(FHandle);
@@ -401,55 +364,7 @@ COLORREF TWin32MemoWindow::Background() const {
     return FOwnColor ? FColor : GetSysColor(FSystemColor);
 }
 
-// --- Painting --------------------------------------------------------------------------------
-
-namespace {
-
-// Draws for the host with GDI, in whole pixels, each character at the advance the model counts.
-// The caret is the system's.
-class TGdiMemoPainter final : public TMemoPainter {
-public:
-    TGdiMemoPainter(HDC Dc, COLORREF Background, COLORREF Ink, const TMemoModel& Model)
-        : FDc(Dc)
-        , FBackground(Background)
-        , FInk(Ink)
-        , FModel(Model) {}
-
-    void Fill(double Left, int Top, double Width, int Height, TMemoInk Ink) override {
-        const int X = int(std::lround(Left));
-        const RECT Rect{X, Top, X + int(std::lround(Width)), Top + Height};
-        if (Ink == TMemoInk::Background) {
-            HBRUSH Brush = CreateSolidBrush(FBackground);
-            FillRect(FDc, &Rect, Brush);
-            DeleteObject(Brush);
-        } else {
-            FillRect(FDc, &Rect, GetSysColorBrush(COLOR_HIGHLIGHT));
-        }
-    }
-    void DrawRun(double X, int Top, std::string_view Chars, TMemoInk Ink) override {
-        SetTextColor(FDc,
-                     Ink == TMemoInk::HighlightedText ? GetSysColor(COLOR_HIGHLIGHTTEXT) : FInk);
-        FShown.clear();
-        FAdvances.clear();
-        for (const char C : Chars) {
-            FShown += ::Chars().Shown[static_cast<unsigned char>(C)];
-            FAdvances.push_back(INT(FModel.Advance(C)));
-        }
-        ExtTextOutW(FDc, int(std::lround(X)), Top, 0, nullptr, FShown.data(), UINT(FShown.size()),
-                    FAdvances.data());
-    }
-    void DrawCaret(const TMemoRect&) override {}
-
-private:
-    HDC FDc;
-    COLORREF FBackground;
-    COLORREF FInk;
-    const TMemoModel& FModel;
-    std::wstring FShown;
-    std::vector<INT> FAdvances;
-};
-
-} // namespace
+// Painting
 
 void TWin32MemoWindow::Paint(HDC Dc, const RECT& Area) {
     FHost.LayOut();
@@ -457,7 +372,7 @@ void TWin32MemoWindow::Paint(HDC Dc, const RECT& Area) {
     SetBkMode(Dc, TRANSPARENT);
     SetTextAlign(Dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     const COLORREF Ink = GetSysColor(IsWindowEnabled(FHandle) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-    TGdiMemoPainter Painter(Dc, Background(), Ink, FHost.Current());
+    TGdiMemoPainter Painter(Dc, Background(), Ink, FHost);
     FHost.Paint(Painter, {Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top},
                 false);
     SelectObject(Dc, OldFont);
@@ -488,7 +403,7 @@ void TWin32MemoWindow::OnPaint() {
     EndPaint(FHandle, &Ps);
 }
 
-// --- Keys, scroll bars and the mouse ---------------------------------------------------------
+// Keys, scroll bars and the mouse
 
 bool TWin32MemoWindow::OnKeyDown(WPARAM Key) {
     const TMemoModifiers Mods{KeyHeld(VK_SHIFT), KeyHeld(VK_CONTROL),
@@ -545,13 +460,13 @@ void TWin32MemoWindow::OnHScroll(int Action) {
         FHost.ScrollSideways(Scroll, Value);
 }
 
-// Delta is in WHEEL_DELTA units a notch; the model keeps what is short of a line for the next turn.
+// Delta is in WHEEL_DELTA units a notch; the host keeps what is short of a line for the next turn.
 void TWin32MemoWindow::OnMouseWheel(int Delta) {
     FHost.LayOut();
     UINT Lines = 3;
     SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
     if (Lines == WHEEL_PAGESCROLL)
-        Lines = UINT(FHost.Current().VisibleLineCount());
+        Lines = UINT(FHost.VisibleLineCount());
     FHost.Wheel(Delta * int(Lines));
 }
 
@@ -581,7 +496,7 @@ void TWin32MemoWindow::EndDrag() {
 void TWin32MemoWindow::OnContextMenu(LPARAM ScreenPos) {
     POINT At{GET_X_LPARAM(ScreenPos), GET_Y_LPARAM(ScreenPos)};
     if (At.x == -1 && At.y == -1) { // from the keyboard: below the caret, or at the corner
-        const RECT Caret = OffsetRect(CaretPos());
+        const RECT Caret = ToRect(FHost.OffsetRect(FHost.CaretPos()));
         At = IsRectEmpty(&Caret) ? POINT{0, 0} : POINT{Caret.left, Caret.bottom};
         ClientToScreen(FHandle, &At);
     }
@@ -599,5 +514,5 @@ void TWin32MemoWindow::OnContextMenu(LPARAM ScreenPos) {
     if (Command == CmdCopy)
         UserCopy();
     else if (Command == CmdSelectAll)
-        SelectAll();
+        FHost.SelectAll();
 }

@@ -17,7 +17,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <vector>
 
 class TWin32MemoWindow : private TMemoSite {
 public:
@@ -41,19 +40,17 @@ public:
     // the window procedure, which lets no exception out: one that reaches it ends in the
     // system's error sound.
     std::function<void()> Clicked;
-    // The user's copy (Ctrl+C, the context menu's Copy): when set, it is asked to copy the
-    // selection, and the memo copies nothing itself.
+    // The user's copy (Ctrl+C, the context menu's Copy): the program's copy, asked for here,
+    // which raises std::system_error when the clipboard cannot be had. Unset, nothing is
+    // copied.
     std::function<void()> CopyRequested;
 
-    // Shares Text; clears the selection and goes back to the top.
-    void SetText(const String& Text);
-    const String& Text() const { return FHost.Text(); }
+    // The memo itself: its text, selection, scrolling and what is on screen, in client
+    // coordinates. A hidden memo answers from a layout made for the question and stays as it
+    // was.
+    TMemoHost& Host() { return FHost; }
+    const TMemoHost& Host() const { return FHost; }
 
-    void SetWordWrap(bool Value) { FHost.SetWordWrap(Value); }
-    bool WordWrap() const { return FHost.WordWrap(); }
-    // The memo never changes its text: read-only only decides whether the caret is shown.
-    void SetReadOnly(bool Value) { FHost.SetReadOnly(Value); }
-    bool ReadOnly() const { return FHost.ReadOnly(); }
     // The font is the caller's and must outlive its use here; null is the system's GUI font.
     void SetFont(HFONT Font);
     HFONT Font() const { return FFont; }
@@ -61,29 +58,6 @@ public:
     // COLOR_BTNFACE...) that follows the user's settings.
     void SetColor(COLORREF Color);
     void SetSystemColor(int Index);
-
-    void SelectAll() { FHost.SelectAll(); }
-    // Selects Length bytes from Start (both clamped to the text); the caret goes to the end.
-    void Select(TMemoPos Start, TMemoPos Length) { FHost.Select(Start, Length); }
-    TMemoPos SelStart() const { return FHost.SelStart(); }
-    TMemoPos SelLength() const { return FHost.SelLength(); }
-    TMemoPos CaretPos() const { return FHost.CaretPos(); }
-    // The selection: the text itself when all of it is selected, else a part that shares its
-    // characters.
-    String SelText() const { return FHost.SelText(); }
-    // Puts the selection on the clipboard; an empty selection leaves the clipboard alone.
-    // Raises std::system_error when the clipboard cannot be had.
-    void CopyToClipboard() const { FHost.CopyToClipboard(); }
-
-    // What is on screen: the start of each line shown (the last one may be cut off at the
-    // bottom), the first one's start and the end of the last fully shown line; and where an
-    // offset is drawn in client coordinates (empty when it is not on screen). A hidden memo
-    // answers from a layout made for the question and stays as it was.
-    std::vector<TMemoPos> VisibleLineStarts() const { return FHost.VisibleLineStarts(); }
-    TMemoPos TopOffset() const { return FHost.TopOffset(); }
-    TMemoPos VisibleEnd() const { return FHost.VisibleEnd(); }
-    int VisibleLineCount() const { return FHost.VisibleLineCount(); }
-    RECT OffsetRect(TMemoPos Offset) const;
 
 private:
     static ATOM WindowClass();
@@ -93,12 +67,11 @@ private:
     // The host's site.
     TMemoPoint ViewSize() const override;
     bool Shown() const override { return IsWindowVisible(FHandle); }
-    void Measure(TMemoModel& Target) override;
+    void Measure(TMemoLines& Target) override;
     void SyncScrollBars() override;
-    void Moved(unsigned Changes) override;
+    void CaretOrSelectionChanged(unsigned Changes) override;
     void Repaint() override { InvalidateRect(FHandle, nullptr, FALSE); }
     void SetDragTimer(bool On) override;
-    void PutOnClipboard(const String& Text) override;
 
     void CreateOwnCaret();
     void UpdateCaret();

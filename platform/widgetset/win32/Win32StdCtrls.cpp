@@ -117,10 +117,14 @@ HWND TWin32Memo::MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const 
     return FMemo->Handle();
 }
 
-TWSMemo::TSelection TWin32Memo::Selection() const {
-    if (!FMemo)
-        return {0, 0};
-    return {std::size_t(FMemo->SelStart()), std::size_t(FMemo->SelLength())};
+// A memo not made yet has been given no text.
+const String& TWin32Memo::Text() const {
+    static const String None;
+    return FMemo ? FMemo->Host().Text() : None;
+}
+
+String TWin32Memo::SelText() const {
+    return FMemo ? FMemo->Host().SelText() : String();
 }
 
 namespace {
@@ -156,7 +160,8 @@ void TWin32Memo::SetScrollBars(TScrollStyle Value) {
 }
 
 void TWin32Memo::ApplyColor(TColor Value) {
-    Memo().SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
+    Realize();
+    FMemo->SetSystemColor(Value == clBtnFace ? COLOR_BTNFACE : COLOR_WINDOW);
 }
 
 void TWin32Memo::SetBorderStyle(TBorderStyle Value) {

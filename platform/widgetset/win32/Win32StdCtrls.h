@@ -100,8 +100,9 @@ public:
     explicit TWin32Memo(TWSMemoEvents& Events);
 
     void SetText(const String& Value) override { Memo().SetText(Value); }
+    const String& Text() const override;
     void SelectAll() override { Memo().SelectAll(); }
-    TSelection Selection() const override;
+    String SelText() const override;
     void SetReadOnly(bool Value) override { Memo().SetReadOnly(Value); }
     void SetWordWrap(bool Value) override { Memo().SetWordWrap(Value); }
     void SetScrollBars(TScrollStyle Value) override;
@@ -113,10 +114,10 @@ protected:
     HWND MakeOuterWindow(HWND Parent, DWORD Style, DWORD ExStyle, const RECT& Pixels) override;
 
 private:
-    // The memo window, made now if it is not there yet.
-    TWin32MemoWindow& Memo() {
+    // The memo window's host, made now if it is not there yet.
+    TMemoHost& Memo() {
         Realize();
-        return *FMemo;
+        return FMemo->Host();
     }
 
     TWSMemoEvents& FMemoEvents;
