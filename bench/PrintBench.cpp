@@ -3,8 +3,8 @@
 // waits for it, and the ratio of the two ("ratio"). The reader is this benchmark, reading the
 // pipe in 1 MiB reads, as `wc -c` or a file write would.
 //
-// `lorem-filler --copy N` on an X server of the benchmark's own (Xvfb), beside
-// `head -c N /dev/zero | xclip -i` on the same server: the time from starting the command to
+// `lorem-filler --copy N` on an X server of the benchmark's own (Xvfb), beside `xclip -i` of the
+// same bytes on the same server, in pairs as above: the time from starting the command to
 // its return, as a shell user waits for it, both leaving the text served after them.
 
 #include "ChildProcess.h"
@@ -208,33 +208,40 @@ void BM_Copy(benchmark::State& State) {
     const std::vector<std::string> Env = {"PATH=" + InheritedPath(), "DISPLAY=" + Display,
                                           "HOME=" + Folder.Path(), "LANG=C.UTF-8",
                                           "XDG_RUNTIME_DIR=" + Folder.Path()};
-    double Program = 0, Reference = 0;
+    // xclip serves the same bytes, from a file written once before the pairs.
+    const std::string Bytes = Folder.Path() + "/text";
+    if (TimeRun({"sh", "-c", "\"$0\" --print " + N + " > \"$1\"", LOREM_FILLER_PROGRAM, Bytes},
+                Env) < 0) {
+        State.SkipWithError("cannot write the text for xclip");
+        return;
+    }
+    const std::vector<std::string> Program = {LOREM_FILLER_PROGRAM, "--copy", N};
+    const std::vector<std::string> Reference = {
+        "sh", "-c", "xclip -i -selection clipboard \"$0\" >/dev/null 2>&1", Bytes};
+    TPairs Pairs;
     for (auto _ : State) {
-        const double P = TimeRun({LOREM_FILLER_PROGRAM, "--copy", N}, Env);
-        const double R =
-            TimeRun({"sh", "-c",
-                     "head -c " + N + " /dev/zero | xclip -i -selection clipboard >/dev/null 2>&1"},
-                    Env);
+        const bool ProgramFirst = Pairs.ProgramFirst();
+        const double First = TimeRun(ProgramFirst ? Program : Reference, Env);
+        const double Second = TimeRun(ProgramFirst ? Reference : Program, Env);
+        const double P = ProgramFirst ? First : Second;
+        const double R = ProgramFirst ? Second : First;
         if (P < 0 || R < 0) {
             State.SkipWithError("a command failed");
-            return;
+            break;
         }
-        State.SetIterationTime(P);
-        Program += P;
-        Reference += R;
+        Pairs.Add(State, P, R);
     }
-    State.counters["xclip"] = Reference / double(State.iterations());
-    State.counters["ratio"] = Program / Reference;
+    Pairs.Report(State, "xclip");
     // The server's end takes the programs that serve the text with it.
     Server.Stop();
 }
 BENCHMARK(BM_Copy)
-    ->Arg(1)
-    ->Arg(3000000)
+    ->Arg(1000)
+    ->Arg(1000000)
     ->Arg(100000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(PairCount);
 
 } // namespace
 

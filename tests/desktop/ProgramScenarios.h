@@ -269,8 +269,7 @@ inline void TheDisplayShowsItsCaretBlinkingAfterTab(DesktopSession& S, const Pro
     const Rect Start{TextDisplay.X - 2, TextDisplay.Y, 60, 20};
     std::string Seen = S.Picture(Start);
     const auto Changes = [&] {
-        return DesktopSession::WaitUntil(
-            [&] { return Seen != std::exchange(Seen, S.Picture(Start)); }, 5s);
+        return WaitUntil([&] { return Seen != std::exchange(Seen, S.Picture(Start)); }, 5s);
     };
     const bool Blinks = Changes() && [&] {
         const std::string Shown = Seen;
