@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
         // program ends as after Exit, which leaves it there for other programs.
         Application->Initialize(argc, argv);
         Application->SetTitle("Lorem Filler");
+        // Where only a window may hold the clipboard, nothing would be left on it.
+        if (const std::string Why = Clipboard()->WhyNotKeptAfterEnd(); !Why.empty()) {
+            std::fprintf(stderr, "lorem-filler: %s\n", Why.c_str());
+            return 1;
+        }
         if (const String Text = GenerateFillText(SourceText, Options.Amount); !Text.IsEmpty())
             Clipboard()->SetAsText(Text);
         Application->Run();

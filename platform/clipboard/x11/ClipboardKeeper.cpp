@@ -18,14 +18,15 @@ extern char** environ;
 
 namespace {
 
-// The keeper's path beside the program's, as it is installed (and built).
-std::string KeeperPath() {
+// The path of the keeper Program beside the program's, as it is installed (and built).
+std::string KeeperPath(const char* Program) {
     char Self[PATH_MAX];
     const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
     if (Length <= 0)
         return {};
     std::string Path(Self, std::size_t(Length));
-    return Path.substr(0, Path.rfind('/') + 1) + LOREM_KEEPER_FROM_PROGRAM;
+    const std::string Keeper = LOREM_KEEPER_FROM_PROGRAM;
+    return Path.substr(0, Path.rfind('/') + 1) + Keeper.substr(0, Keeper.rfind('/') + 1) + Program;
 }
 
 // The memory file of Text's bytes and where they are in it, for a message to the keeper.
@@ -49,8 +50,8 @@ void CloseAll(const std::vector<int>& Fds) {
 // descriptor of the program's. Its standard error is the program's, where its one line on
 // losing the display can be read, unless that is a pipe, whose reader would then wait for the
 // keeper's end too.
-bool Spawn(int Socket) {
-    const std::string Path = KeeperPath();
+bool Spawn(const char* Program, int Socket) {
+    const std::string Path = KeeperPath(Program);
     if (Path.empty())
         return false;
     posix_spawn_file_actions_t Actions;
@@ -71,7 +72,7 @@ bool Spawn(int Socket) {
     posix_spawnattr_setsigdefault(&Attributes, &Signals);
     posix_spawnattr_setflags(&Attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* const Argv[] = {const_cast<char*>("lorem-filler-keeper"), nullptr};
+    char* const Argv[] = {const_cast<char*>(Program), nullptr};
     pid_t Keeper = -1;
     const bool Started =
         posix_spawn(&Keeper, Path.c_str(), &Actions, &Attributes, Argv, environ) == 0;
@@ -97,7 +98,7 @@ bool TClipboardKeeper::Start(const TSelectionServer::TText* Text) {
     FSocket = Pair[0];
     if (Theirs < 0)
         return false;
-    const bool Started = Spawn(Theirs);
+    const bool Started = Spawn(FProgram, Theirs);
     close(Theirs);
     if (!Started)
         return false;

@@ -1,7 +1,9 @@
 #include "Clipboard.h"
 
 #include "ClipboardKeeper.h"
+#include "DataControlServer.h"
 #include "SelectionServer.h"
+#include "WaylandClipboard.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
@@ -20,8 +22,6 @@
 #include <memory>
 
 namespace {
-
-const QString PlainText = QStringLiteral("text/plain");
 
 // How long the program waits for the keeper to take the selection before it ends anyway.
 constexpr int KeeperMs = 5000;
@@ -172,19 +172,25 @@ private:
     std::function<void()> FChanged;
 };
 
-// Off X11 Qt's clipboard takes the text as it is: the bytes are a view into the String, which
-// the clipboard keeps alive for as long as it holds them.
+// Elsewhere Qt's clipboard takes the text as it is, in every type that Wayland programs and X
+// programs under Xwayland ask for: the bytes are a view into the String, which the clipboard
+// keeps alive for as long as it holds them.
 class TSharedText : public QMimeData {
 public:
     explicit TSharedText(String Text)
         : FText(std::move(Text)) {}
 
-    QStringList formats() const override { return {PlainText}; }
-    bool hasFormat(const QString& MimeType) const override { return MimeType == PlainText; }
+    QStringList formats() const override {
+        QStringList Types;
+        for (const char* Type : TDataControlServer::Types())
+            Types.append(QLatin1String(Type));
+        return Types;
+    }
+    bool hasFormat(const QString& MimeType) const override { return formats().contains(MimeType); }
 
 protected:
     QVariant retrieveData(const QString& MimeType, QMetaType) const override {
-        if (MimeType != PlainText)
+        if (!hasFormat(MimeType))
             return {};
         return QByteArray::fromRawData(FText.Data(), qsizetype(FText.Length()));
     }
@@ -199,14 +205,19 @@ void SetClipboardText(const String& Text, TWSApplicationEvents* Application) {
     if (TClipboardOwner* Owner = TClipboardOwner::Instance()) {
         Owner->Application = Application;
         Owner->Offer(Text);
-    } else {
+    } else if (!SetWaylandClipboardText(Text, Application)) {
         QGuiApplication::clipboard()->setMimeData(new TSharedText(Text));
     }
+}
+
+std::string ClipboardRefusal() {
+    return WaylandClipboardRefusal();
 }
 
 void KeepClipboardAfterExit() {
     if (TClipboardOwner* Owner = TClipboardOwner::Instance(false))
         Owner->HandOver();
+    KeepWaylandClipboardAfterExit();
     // What Qt still owns itself (a copy from the amount box, the selection of a text box) it
     // would offer a clipboard manager on its way out, and wait for one that may never answer.
     QClipboard* Clipboard = QGuiApplication::clipboard();
