@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         // Where only a window may hold the clipboard, nothing would be left on it.
         if (const std::string Why = Clipboard()->WhyNotKeptAfterEnd(); !Why.empty()) {
             std::fprintf(stderr, "lorem-filler: %s\n", Why.c_str());
+            Application->Finalize();
             return 1;
         }
         if (const String Text = GenerateFillText(SourceText, Options.Amount); !Text.IsEmpty())

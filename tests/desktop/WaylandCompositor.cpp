@@ -1,0 +1,140 @@
+#include "WaylandCompositor.h"
+
+#include "DesktopTest.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The unprivileged user of a run as root.
+constexpr uid_t Nobody = 65534;
+
+bool AsRoot() {
+    return getuid() == 0;
+}
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+std::string Trimmed(std::string Text) {
+    while (!Text.empty() && (Text.back() == '\n' || Text.back() == ' '))
+        Text.pop_back();
+    return Text;
+}
+
+// The compositor's socket, once it is made: the compositor is ready then.
+std::string SocketIn(const std::string& Dir) {
+    for (const auto& Entry : fs::directory_iterator(Dir))
+        if (Entry.path().filename().string().rfind("wayland-", 0) == 0 && Entry.is_socket())
+            return Entry.path().filename().string();
+    return {};
+}
+
+} // namespace
+
+TWaylandCompositor::TWaylandCompositor(TKind Kind)
+    : FKind(Kind) {
+    static int Count = 0;
+    // A socket's path must be short.
+    FDir = "/tmp/lorem-wl-" + std::to_string(getpid()) + "-" + std::to_string(++Count);
+    fs::remove_all(FDir);
+    fs::create_directories(FDir + "/home");
+    fs::permissions(FDir, fs::perms::owner_all);
+    if (AsRoot())
+        for (const std::string Path : {FDir, FDir + "/home"})
+            if (chown(Path.c_str(), Nobody, Nobody) != 0)
+                throw std::runtime_error("cannot give " + Path + " to nobody");
+
+    ChildProcess::Options Start;
+    if (Kind == TKind::Weston) {
+        Start.Argv = {"weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
+                      "--socket=wayland-test"};
+    } else {
+        // Alt+F4 closes the focused window, as desktops bind it; the X display goes to a file.
+        std::ofstream Config(FDir + "/sway.config");
+        Config << (Kind == TKind::Sway ? "xwayland disable\n" : "xwayland enable\n")
+               << "bindsym Mod1+F4 kill\n";
+        if (Kind == TKind::SwayWithXwayland)
+            Config << "exec sh -c 'echo \"$DISPLAY\" > " << FDir << "/x-display.new && mv " << FDir
+                   << "/x-display.new " << FDir << "/x-display'\n";
+        Config.close();
+        Start.Argv = {"sway", "-c", FDir + "/sway.config"};
+    }
+    Start.Argv = AsUser(Start.Argv);
+    Start.Env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + FDir + "/home",
+                 "XDG_RUNTIME_DIR=" + FDir,           "WLR_BACKENDS=headless",
+                 "WLR_LIBINPUT_NO_DEVICES=1",         "WLR_RENDERER=pixman"};
+    Start.StdoutPath = Start.StderrPath = FDir + "/compositor.log";
+    FProcess = ChildProcess(Start);
+    const bool Ready = DesktopTest::WaitUntil(
+        [&] {
+            return !FProcess.Running() ||
+                   (!SocketIn(FDir).empty() &&
+                    (Kind != TKind::SwayWithXwayland || fs::exists(FDir + "/x-display")));
+        },
+        20s);
+    if (!Ready || !FProcess.Running())
+        throw std::runtime_error("the compositor did not start:\n" +
+                                 ReadAll(FDir + "/compositor.log"));
+    if (Kind == TKind::SwayWithXwayland)
+        FXDisplay = Trimmed(ReadAll(FDir + "/x-display"));
+}
+
+TWaylandCompositor::~TWaylandCompositor() {
+    Stop();
+    std::error_code Ignored;
+    fs::remove_all(FDir, Ignored);
+}
+
+std::vector<std::string> TWaylandCompositor::Env() const {
+    return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + FDir + "/home", "LANG=C.UTF-8",
+            "XDG_RUNTIME_DIR=" + FDir, "WAYLAND_DISPLAY=" + SocketIn(FDir)};
+}
+
+std::vector<std::string> TWaylandCompositor::AsUser(std::vector<std::string> Argv) const {
+    if (AsRoot())
+        Argv.insert(Argv.begin(), {"setpriv", "--reuid=" + std::to_string(Nobody),
+                                   "--regid=" + std::to_string(Nobody), "--clear-groups", "--"});
+    return Argv;
+}
+
+RunResult TWaylandCompositor::Run(const std::vector<std::string>& Argv,
+                                  std::chrono::milliseconds Timeout) const {
+    std::vector<std::string> Env = this->Env();
+    if (!FXDisplay.empty())
+        Env.push_back("DISPLAY=" + FXDisplay);
+    return RunTool(AsUser(Argv), Env, Timeout);
+}
+
+void TWaylandCompositor::Sway(const std::string& Command) const {
+    std::string Socket;
+    for (const auto& Entry : fs::directory_iterator(FDir))
+        if (Entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
+            Socket = Entry.path().string();
+    const RunResult Result = Run({"swaymsg", "-s", Socket, Command});
+    if (Result.Status != 0)
+        throw std::runtime_error("swaymsg " + Command + ": " + Result.Out + Result.Err);
+}
+
+void TWaylandCompositor::Keys(const std::vector<std::string>& Keys) const {
+    // A pause first, for the window to take the new keyboard, and one after each key: Qt takes
+    // keys pressed at once from a keyboard just made only in part.
+    std::vector<std::string> Argv = {"wtype", "-s", "300"};
+    for (std::size_t I = 0; I + 1 < Keys.size(); I += 2)
+        Argv.insert(Argv.end(), {Keys[I], Keys[I + 1], "-s", "40"});
+    const RunResult Result = Run(Argv);
+    if (Result.Status != 0)
+        throw std::runtime_error("wtype: " + Result.Err);
+}
+
+void TWaylandCompositor::Stop() {
+    FProcess.Stop();
+}

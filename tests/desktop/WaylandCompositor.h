@@ -1,0 +1,45 @@
+#pragma once
+
+// A Wayland compositor of the test's own without a screen: sway (a wlroots compositor, which
+// offers data-control), with or without Xwayland, or weston (which does not). Sway refuses to run
+// as root: where the tests run as root, the compositor and every client started through
+// AsUser run as the unprivileged user nobody, in a runtime folder made for it.
+
+#include "ChildProcess.h"
+
+#include <string>
+#include <vector>
+
+class TWaylandCompositor {
+public:
+    enum class TKind { Sway, SwayWithXwayland, Weston };
+
+    explicit TWaylandCompositor(TKind Kind);
+    ~TWaylandCompositor();
+    TWaylandCompositor(const TWaylandCompositor&) = delete;
+    TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
+
+    // The folder of this session: its runtime folder, the clients' home and their logs.
+    const std::string& Dir() const { return FDir; }
+    // A client's environment in this session, without DISPLAY.
+    std::vector<std::string> Env() const;
+    // The X display of Xwayland, where it runs.
+    const std::string& XDisplay() const { return FXDisplay; }
+    // Argv run as the session's user.
+    std::vector<std::string> AsUser(std::vector<std::string> Argv) const;
+    // Runs a client of the session to its end.
+    RunResult Run(const std::vector<std::string>& Argv,
+                  std::chrono::milliseconds Timeout = 30s) const;
+    // Sends a command to sway.
+    void Sway(const std::string& Command) const;
+    // Presses Keys, as wtype takes them ("-M alt -k F4"), on the focused window.
+    void Keys(const std::vector<std::string>& Keys) const;
+    // Ends the compositor.
+    void Stop();
+
+private:
+    TKind FKind;
+    std::string FDir;
+    std::string FXDisplay;
+    ChildProcess FProcess;
+};
