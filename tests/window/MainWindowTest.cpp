@@ -125,6 +125,14 @@ TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
     EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
 }
 
+// As Qt's own title bar on Wayland asks, whatever the flags say.
+TEST_F(MainWindowTest, WindowRefusesToBeMaximized) {
+    QWidget* Window = W(Form);
+    Window->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(Window->windowState() & Qt::WindowMaximized); }));
+    EXPECT_EQ(Window->size(), QSize(Layout::ClientWidth, Layout::ClientHeight));
+}
+
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     for (const auto& [Name, Parent, Box] : Layout::Controls) {
         SCOPED_TRACE(Name);
