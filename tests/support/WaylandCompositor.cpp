@@ -1,12 +1,12 @@
 #include "WaylandCompositor.h"
 
-#include "DesktopTest.h"
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +36,16 @@ std::string SocketIn(const std::string& Dir) {
         if (Entry.path().filename().string().rfind("wayland-", 0) == 0 && Entry.is_socket())
             return Entry.path().filename().string();
     return {};
+}
+
+bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+    while (!Condition()) {
+        if (std::chrono::steady_clock::now() >= Deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
 }
 
 } // namespace
@@ -74,7 +84,7 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
                  "WLR_LIBINPUT_NO_DEVICES=1",         "WLR_RENDERER=pixman"};
     Start.StdoutPath = Start.StderrPath = FDir + "/compositor.log";
     FProcess = ChildProcess(Start);
-    const bool Ready = DesktopTest::WaitUntil(
+    const bool Ready = WaitUntil(
         [&] {
             return !FProcess.Running() ||
                    (!SocketIn(FDir).empty() &&
