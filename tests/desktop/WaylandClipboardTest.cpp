@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -253,6 +254,37 @@ TEST_P(WaylandWindowEnd, LeavesTheTextWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, WaylandWindowEnd, testing::ValuesIn(Endings),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The pipes a process has open.
+int PipesOf(pid_t Pid) {
+    int Count = 0;
+    for (const auto& Fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd")) {
+        std::error_code Error;
+        Count += std::filesystem::read_symlink(Fd.path(), Error).string().rfind("pipe:", 0) == 0;
+    }
+    return Count;
+}
+
+// A reader still being written to when the window ends gets the rest from the keeper.
+TEST_F(WaylandClipboard, AReaderInTheMiddleOfTheTextGetsTheRestFromTheKeeper) {
+    StartCompositor(TKind::Sway);
+    ChildProcess Window = ShowWindow();
+    const std::int32_t Amount = 100'000'000;
+    Generate(Amount);
+    const std::string Want = Expected(Amount);
+    ASSERT_TRUE(DesktopTest::WaitUntil([&] { return Paste().size() == Want.size(); }, 20s));
+    // A reader that takes the first piece and then nothing for a second, as a slow one does.
+    const int Before = PipesOf(Window.Pid());
+    auto Reader = std::async(std::launch::async, [&] {
+        return Session->Run({"sh", "-c", "wl-paste --no-newline | (sleep 1; cat)"}).Out;
+    });
+    EXPECT_TRUE(DesktopTest::WaitUntil([&] { return PipesOf(Window.Pid()) > Before; }));
+    kill(Window.Pid(), SIGTERM);
+    EXPECT_TRUE(Window.WaitFor(20s).has_value());
+    EXPECT_TRUE(SameText(Reader.get(), Want));
+    EXPECT_TRUE(SameText(Paste(), Want)) << "after the end";
+}
 
 // X programs under Xwayland read the text the window offers natively, and after its end. The
 // compositor answers X readers only while an X window has the focus (a message box here).
