@@ -6,6 +6,7 @@
 
 #include "FillText.h"
 #include "SourceText.h"
+#include "TimedRead.h"
 #include "WaylandCompositor.h"
 
 #include <benchmark/benchmark.h>
@@ -32,23 +33,11 @@ std::string CommandLine(const TWaylandCompositor& Session, const std::vector<std
     return Line;
 }
 
-// Runs wl-paste, reads all it writes, and returns the seconds it took; -1 if it failed or wrote
-// other than Expected bytes.
+// Runs wl-paste for Type and returns the seconds to its last byte; -1 if it failed or read other
+// than Expected bytes.
 double TimePaste(const TWaylandCompositor& Session, const std::string& Type,
                  std::uint64_t Expected) {
-    const std::string Command = CommandLine(Session, {"wl-paste", "--no-newline", "--type", Type});
-    const auto Start = std::chrono::steady_clock::now();
-    std::unique_ptr<FILE, int (*)(FILE*)> Pipe(popen(Command.c_str(), "r"), pclose);
-    if (!Pipe)
-        return -1;
-    static std::vector<char> Buffer(1 << 20);
-    std::uint64_t Got = 0;
-    for (std::size_t N; (N = std::fread(Buffer.data(), 1, Buffer.size(), Pipe.get())) > 0;)
-        Got += N;
-    const int Status = pclose(Pipe.release());
-    const double Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    return Status == 0 && Got == Expected ? Seconds : -1;
+    return TimeRead(CommandLine(Session, {"wl-paste", "--no-newline", "--type", Type}), Expected);
 }
 
 // The program offers its text types; wl-copy is told to offer the bytes as one type of no text,

@@ -51,26 +51,9 @@ double StatusBytes(pid_t Pid, const std::string& Field) {
 // from the program itself.
 std::vector<pid_t> LeftBehind(pid_t Program) {
     std::vector<pid_t> Found;
-    DIR* Proc = opendir("/proc");
-    while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-        const pid_t Pid = std::atoi(Entry->d_name);
-        if (Pid <= 0 || Pid == Program)
-            continue;
-        // "pid (comm) state ppid ..."
-        const std::string Stat = ReadFile("/proc/" + std::to_string(Pid) + "/stat");
-        const auto Open = Stat.find('('), Close = Stat.rfind(')');
-        if (Open == std::string::npos || Close == std::string::npos)
-            continue;
-        std::istringstream Rest(Stat.substr(Close + 2));
-        char State;
-        pid_t Parent = 0;
-        Rest >> State >> Parent;
-        if (Parent == getpid() &&
-            Stat.substr(Open + 1, Close - Open - 1).rfind("lorem-filler", 0) == 0)
-            Found.push_back(Pid);
-    }
-    if (Proc)
-        closedir(Proc);
+    for (const TChild& Child : ChildrenNamed("lorem-filler"))
+        if (Child.Pid != Program)
+            Found.push_back(Child.Pid);
     return Found;
 }
 

@@ -8,7 +8,6 @@
 #include "WaylandCompositor.h"
 #include "xclient/SameText.h"
 
-#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,25 +50,9 @@ std::vector<std::string> Lines(const std::string& Text) {
 // running, or those ended and not yet reaped.
 std::vector<pid_t> Keepers(bool Ended = false) {
     std::vector<pid_t> Found;
-    DIR* Proc = opendir("/proc");
-    while (dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-        const pid_t Pid = std::atoi(Entry->d_name);
-        if (Pid <= 0)
-            continue;
-        const std::string Stat = ReadFile("/proc/" + std::string(Entry->d_name) + "/stat");
-        const auto Open = Stat.find('('), Close = Stat.rfind(')');
-        if (Open == std::string::npos || Close == std::string::npos)
-            continue;
-        std::istringstream Rest(Stat.substr(Close + 2));
-        char State;
-        pid_t Parent = 0;
-        Rest >> State >> Parent;
-        if (Parent == getpid() && Stat.substr(Open + 1, Close - Open - 1) == KeeperName &&
-            (State == 'Z') == Ended)
-            Found.push_back(Pid);
-    }
-    if (Proc)
-        closedir(Proc);
+    for (const TChild& Child : ChildrenNamed(KeeperName))
+        if ((Child.State == 'Z') == Ended)
+            Found.push_back(Child.Pid);
     return Found;
 }
 

@@ -95,19 +95,7 @@ public:
         try {
             Handled = FServer.Handle(*static_cast<const xcb_generic_event_t*>(Message));
         } catch (...) {
-            // No exception may cross Qt's event loop: the error box is shown once the loop is
-            // back from this event.
-            try {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, Error = std::current_exception()] {
-                        if (Application)
-                            Application->HandleException(Error);
-                    },
-                    Qt::QueuedConnection);
-            } catch (...) {
-                // Not even that much memory: the request was refused, and that is all.
-            }
+            ReportLater(Application, std::current_exception());
         }
         if (Handled) {
             Reschedule();
@@ -200,6 +188,20 @@ private:
 };
 
 } // namespace
+
+void ReportLater(TWSApplicationEvents* Application, std::exception_ptr Error) {
+    try {
+        QMetaObject::invokeMethod(
+            qApp,
+            [Application, Error] {
+                if (Application)
+                    Application->HandleException(Error);
+            },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // Not even that much memory: the request was refused, and that is all.
+    }
+}
 
 void SetClipboardText(const String& Text, TWSApplicationEvents* Application) {
     if (TClipboardOwner* Owner = TClipboardOwner::Instance()) {

@@ -12,6 +12,10 @@
 // goes to Application, when there is one.
 void SetClipboardText(const String& Text, TWSApplicationEvents* Application = nullptr);
 
+// An error while serving the clipboard, for Application once Qt's event loop is back from the
+// event at hand (no exception may cross the loop): the standard error box then.
+void ReportLater(TWSApplicationEvents* Application, std::exception_ptr Error);
+
 // Why the text cannot stay on the clipboard after the program's end on this display; empty
 // where it can.
 std::string ClipboardRefusal();

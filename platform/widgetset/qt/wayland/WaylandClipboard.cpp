@@ -1,11 +1,11 @@
 #include "WaylandClipboard.h"
 
+#include "Clipboard.h"
 #include "DataControlServer.h"
 #include "WaylandKeeper.h"
 
 #include <QBasicTimer>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimerEvent>
@@ -68,8 +68,7 @@ protected:
     void timerEvent(QTimerEvent* Event) override {
         if (Event->timerId() != FTimer.timerId())
             return QObject::timerEvent(Event);
-        FServer->Expire(TDataControlServer::TClock::now());
-        Watch();
+        Guarded([this] { FServer->Expire(TDataControlServer::TClock::now()); });
     }
 
 private:
@@ -86,25 +85,14 @@ private:
         });
     }
 
-    // Runs Step, keeping every exception from Qt's event loop: the error box is shown once the
-    // loop is back from this event. Then watches what is left to do.
+    // Runs Step and watches what is left to do, keeping every exception from Qt's event loop.
     template <class F> void Guarded(F&& Step) {
         try {
             Step();
+            Watch();
         } catch (...) {
-            try {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, Error = std::current_exception()] {
-                        if (Application)
-                            Application->HandleException(Error);
-                    },
-                    Qt::QueuedConnection);
-            } catch (...) {
-                // Not even that much memory: that reader is refused, and that is all.
-            }
+            ReportLater(Application, std::current_exception());
         }
-        Watch();
     }
 
     // A notifier for each reader's pipe, and the timer for the next reader's patience.
