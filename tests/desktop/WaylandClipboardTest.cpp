@@ -4,6 +4,7 @@
 
 #include "DesktopTest.h"
 #include "FillText.h"
+#include "LayoutGeometry.h"
 #include "SourceText.h"
 #include "WaylandCompositor.h"
 #include "xclient/SameText.h"
@@ -294,6 +295,24 @@ TEST_F(WaylandClipboard, XProgramsUnderXwaylandReadTheNativeWindowsText) {
     kill(Window.Pid(), SIGTERM);
     EXPECT_TRUE(Window.WaitFor(20s).has_value());
     EXPECT_TRUE(SameText(ReadAsX("UTF8_STRING"), Want)) << "after the end";
+}
+
+// Natively the window asks for one size, the least and the most it takes, which compositors
+// keep; weston leaves the frame to Qt.
+using WaylandWindow = WaylandClipboard;
+
+TEST_F(WaylandWindow, AsksForItsFixedSize) {
+    StartCompositor(TKind::Weston);
+    ChildProcess Window = StartProgram({});
+    const std::string Size = "(" + std::to_string(Layout::ClientWidth) + ", " +
+                             std::to_string(Layout::ClientHeight) + ")";
+    const auto Log = [&] { return ReadFile(Session->Dir() + "/compositor.log"); };
+    EXPECT_TRUE(DesktopTest::WaitUntil([&] {
+        return !Window.Running() || Log().find("set_max_size" + Size) != std::string::npos;
+    })) << ReadFile(this->Log());
+    EXPECT_TRUE(Contains(Log(), "set_min_size" + Size));
+    EXPECT_TRUE(Contains(Log(), "set_max_size" + Size));
+    EXPECT_FALSE(Contains(Log(), "set_maximized"));
 }
 
 } // namespace

@@ -65,8 +65,10 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
 
     ChildProcess::Options Start;
     if (Kind == TKind::Weston) {
-        Start.Argv = {"weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
-                      "--socket=wayland-test"};
+        // The protocol log tells what the clients ask of the compositor.
+        Start.Argv = {
+            "weston",        "--backend=headless-backend.so", "--no-config",
+            "--idle-time=0", "--socket=wayland-test",         "--logger-scopes=log,proto"};
     } else {
         // Alt+F4 closes the focused window, as desktops bind it; the X display goes to a file.
         std::ofstream Config(FDir + "/sway.config");

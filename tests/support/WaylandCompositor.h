@@ -19,7 +19,8 @@ public:
     TWaylandCompositor(const TWaylandCompositor&) = delete;
     TWaylandCompositor& operator=(const TWaylandCompositor&) = delete;
 
-    // The folder of this session: its runtime folder, the clients' home and their logs.
+    // The folder of this session: its runtime folder, the clients' home and their logs, and the
+    // compositor's (compositor.log; weston's with the protocol).
     const std::string& Dir() const { return FDir; }
     // A client's environment in this session, without DISPLAY.
     std::vector<std::string> Env() const;
