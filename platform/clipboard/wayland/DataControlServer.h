@@ -5,8 +5,9 @@
 // the process that keeps the text after the program's end both serve it with this. Plain
 // libwayland-client, driven from whichever loop runs it.
 //
-// Every type carries the same bytes, the program's texts being ASCII. Each reader gets a pipe of
-// its own, written as it reads, never with more than one piece waiting in the program.
+// Every type carries the same bytes, the program's texts being ASCII, shared, never copied. Each
+// reader gets a pipe of its own, written as far as it reads and no further, so that a slow
+// reader holds up no other.
 
 #include "SelectionServer.h"
 
