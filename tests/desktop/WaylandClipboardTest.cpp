@@ -125,12 +125,7 @@ protected:
         return Program;
     }
     bool WindowMapped() const {
-        std::string Socket;
-        for (const auto& Entry : std::filesystem::directory_iterator(Session->Dir()))
-            if (Entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
-                Socket = Entry.path().string();
-        return Contains(Session->Run({"swaymsg", "-s", Socket, "-t", "get_tree"}).Out,
-                        "\"Lorem Filler\"");
+        return Contains(Session->Sway({"-t", "get_tree"}), "\"Lorem Filler\"");
     }
 
     std::unique_ptr<TWaylandCompositor> Session;
@@ -207,7 +202,7 @@ const TEnding Endings[] = {
      [](TWaylandCompositor& S, ChildProcess&) {
          S.Keys({"-M", "alt", "-k", "e"});
      }},
-    {"CloseBox", [](TWaylandCompositor& S, ChildProcess&) { S.Sway("kill"); }},
+    {"CloseBox", [](TWaylandCompositor& S, ChildProcess&) { S.Sway({"kill"}); }},
     {"AltF4",
      [](TWaylandCompositor& S, ChildProcess&) {
          S.Keys({"-M", "alt", "-k", "F4"});

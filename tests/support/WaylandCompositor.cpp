@@ -98,6 +98,24 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
                                  ReadAll(FDir + "/compositor.log"));
     if (Kind == TKind::SwayWithXwayland)
         FXDisplay = Trimmed(ReadAll(FDir + "/x-display"));
+    if (Kind != TKind::Weston)
+        HoldKeyboard();
+}
+
+// The seat gets a keyboard for the whole session, a virtual one that a wtype asleep holds: a
+// window then has its keyboard from the start, and the keys of each later wtype reach it all (a
+// keyboard made for one wtype alone would come with its first keys, which a window still
+// setting that keyboard up loses).
+void TWaylandCompositor::HoldKeyboard() {
+    ChildProcess::Options Start;
+    Start.Argv = AsUser({"wtype", "-s", "86400000"});
+    Start.Env = Env();
+    FKeyboard = ChildProcess(Start);
+    const auto HasKeyboard = [&] {
+        return Sway({"-t", "get_seats"}).find("\"capabilities\": 0") == std::string::npos;
+    };
+    if (!WaitUntil(HasKeyboard, 20s))
+        throw std::runtime_error("the seat got no keyboard");
 }
 
 TWaylandCompositor::~TWaylandCompositor() {
@@ -126,27 +144,27 @@ RunResult TWaylandCompositor::Run(const std::vector<std::string>& Argv,
     return RunTool(AsUser(Argv), Env, Timeout);
 }
 
-void TWaylandCompositor::Sway(const std::string& Command) const {
-    std::string Socket;
+std::string TWaylandCompositor::Sway(const std::vector<std::string>& Arguments) const {
+    std::vector<std::string> Argv = {"swaymsg", "-s", ""};
     for (const auto& Entry : fs::directory_iterator(FDir))
         if (Entry.path().filename().string().rfind("sway-ipc.", 0) == 0)
-            Socket = Entry.path().string();
-    const RunResult Result = Run({"swaymsg", "-s", Socket, Command});
+            Argv[2] = Entry.path().string();
+    Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+    const RunResult Result = Run(Argv);
     if (Result.Status != 0)
-        throw std::runtime_error("swaymsg " + Command + ": " + Result.Out + Result.Err);
+        throw std::runtime_error("swaymsg: " + Result.Out + Result.Err);
+    return Result.Out;
 }
 
 void TWaylandCompositor::Keys(const std::vector<std::string>& Keys) const {
-    // A pause first, for the window to take the new keyboard, and one after each key: Qt takes
-    // keys pressed at once from a keyboard just made only in part.
-    std::vector<std::string> Argv = {"wtype", "-s", "300"};
-    for (std::size_t I = 0; I + 1 < Keys.size(); I += 2)
-        Argv.insert(Argv.end(), {Keys[I], Keys[I + 1], "-s", "40"});
+    std::vector<std::string> Argv = {"wtype"};
+    Argv.insert(Argv.end(), Keys.begin(), Keys.end());
     const RunResult Result = Run(Argv);
     if (Result.Status != 0)
         throw std::runtime_error("wtype: " + Result.Err);
 }
 
 void TWaylandCompositor::Stop() {
+    FKeyboard.Stop();
     FProcess.Stop();
 }

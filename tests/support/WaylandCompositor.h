@@ -31,16 +31,19 @@ public:
     // Runs a client of the session to its end.
     RunResult Run(const std::vector<std::string>& Argv,
                   std::chrono::milliseconds Timeout = 30s) const;
-    // Sends a command to sway.
-    void Sway(const std::string& Command) const;
+    // Asks sway through its IPC (swaymsg with Arguments); its answer.
+    std::string Sway(const std::vector<std::string>& Arguments) const;
     // Presses Keys, as wtype takes them ("-M alt -k F4"), on the focused window.
     void Keys(const std::vector<std::string>& Keys) const;
     // Ends the compositor.
     void Stop();
 
 private:
+    void HoldKeyboard();
+
     TKind FKind;
     std::string FDir;
     std::string FXDisplay;
     ChildProcess FProcess;
+    ChildProcess FKeyboard;
 };
