@@ -248,9 +248,11 @@ TEST(DataControlServer, OffersTheTextInEveryTextType) {
     EXPECT_EQ(Compositor.SelectionTypes(), Want);
 }
 
-TEST(DataControlServer, EveryReaderGetsTheWholeTextInAnyTypeAndUnknownTypesNothing) {
+class DataControlServerBytes : public testing::TestWithParam<TDataControlServer::TBytes> {};
+
+TEST_P(DataControlServerBytes, EveryReaderGetsTheWholeTextInAnyTypeAndUnknownTypesNothing) {
     TFakeCompositor Compositor;
-    TDataControlServer Server(Compositor.Client(), Patience);
+    TDataControlServer Server(Compositor.Client(), Patience, GetParam());
     const std::string Text = LongText();
     Server.Offer(TextOf(Text));
     ServeUntil(Server, [&] { return !Compositor.SelectionTypes().empty(); });
@@ -267,6 +269,14 @@ TEST(DataControlServer, EveryReaderGetsTheWholeTextInAnyTypeAndUnknownTypesNothi
         EXPECT_EQ(Reader.get(), Text);
     EXPECT_EQ(Refused.get(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DataControlServerBytes,
+                         testing::Values(TDataControlServer::TBytes::Copied,
+                                         TDataControlServer::TBytes::Lent),
+                         [](const auto& Info) {
+                             return Info.param == TDataControlServer::TBytes::Lent ? "Lent"
+                                                                                   : "Copied";
+                         });
 
 TEST(DataControlServer, AStalledReaderEndsAfterThePatience) {
     TFakeCompositor Compositor;

@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,9 +29,11 @@ const std::vector<const char*>& TDataControlServer::Types() {
     return All;
 }
 
-TDataControlServer::TDataControlServer(wl_display* Display, std::chrono::milliseconds Patience)
+TDataControlServer::TDataControlServer(wl_display* Display, std::chrono::milliseconds Patience,
+                                       TBytes Bytes)
     : FDisplay(Display)
-    , FPatience(Patience) {
+    , FPatience(Patience)
+    , FBytes(Bytes) {
     static const wl_registry_listener Listener = {Global, GlobalRemoved};
     FRegistry = wl_display_get_registry(FDisplay);
     wl_registry_add_listener(FRegistry, &Listener, this);
@@ -180,7 +183,11 @@ void TDataControlServer::Write(int Fd) {
             It->Expiry = TClock::now() + FPatience;
             return;
         }
-        const ssize_t Put = write(Fd, It->Text.Data + It->Sent, std::min(Left, Piece));
+        iovec Part{const_cast<char*>(It->Text.Data + It->Sent), std::min(Left, Piece)};
+        ssize_t Put = FBytes == TBytes::Lent ? vmsplice(Fd, &Part, 1, SPLICE_F_NONBLOCK) : -1;
+        // A reader's descriptor that is no pipe takes copies.
+        if (FBytes == TBytes::Copied || (Put < 0 && errno == EINVAL))
+            Put = write(Fd, Part.iov_base, Part.iov_len);
         if (Put > 0) {
             It->Sent += std::size_t(Put);
             Wrote = true;

@@ -33,9 +33,16 @@ public:
     // Xwayland ask for.
     static const std::vector<const char*>& Types();
 
+    // How the texts' bytes go into the readers' pipes: copied, or lent where they are pages of
+    // memory files that no one changes (the keeper's): the pipes then hold the pages themselves
+    // (vmsplice), which stay valid after an unmap, and the readers copy them out. Never lent
+    // are bytes of the heap, whose pages hold other data once they are freed.
+    enum class TBytes { Copied, Lent };
+
     // On Display, which stays the caller's and outlives the server; a reader that takes nothing
     // for Patience has given up. Asks the compositor what it offers (a round trip).
-    TDataControlServer(wl_display* Display, std::chrono::milliseconds Patience);
+    TDataControlServer(wl_display* Display, std::chrono::milliseconds Patience,
+                       TBytes Bytes = TBytes::Copied);
     ~TDataControlServer();
     TDataControlServer(const TDataControlServer&) = delete;
     TDataControlServer& operator=(const TDataControlServer&) = delete;
@@ -105,6 +112,7 @@ private:
 
     wl_display* FDisplay;
     std::chrono::milliseconds FPatience;
+    TBytes FBytes;
     wl_registry* FRegistry = nullptr;
     wl_seat* FSeat = nullptr;
     zwlr_data_control_manager_v1* FManager = nullptr;

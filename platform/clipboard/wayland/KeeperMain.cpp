@@ -60,7 +60,8 @@ int Keep() {
         return Say("cannot keep the clipboard: no connection to the Wayland display");
     int Status = 0;
     {
-        TDataControlServer Server(Display, ReaderPatience);
+        // Its texts are the program's memory files, mapped until it ends.
+        TDataControlServer Server(Display, ReaderPatience, TDataControlServer::TBytes::Lent);
         if (Offer.Offer && Server.Available()) {
             Server.Offer(Text);
             Server.Sync();
