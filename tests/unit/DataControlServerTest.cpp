@@ -51,8 +51,8 @@ public:
         FClient = wl_client_create(FDisplay, Pair[0]);
         FClientDisplay = wl_display_connect_to_fd(Pair[1]);
         FWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        wl_event_loop_add_fd(wl_display_get_event_loop(FDisplay), FWake, WL_EVENT_READABLE,
-                             RunTasks, this);
+        FWakeSource = wl_event_loop_add_fd(wl_display_get_event_loop(FDisplay), FWake,
+                                           WL_EVENT_READABLE, RunTasks, this);
         FThread = std::thread([this] {
             while (!FStop) {
                 wl_event_loop_dispatch(wl_display_get_event_loop(FDisplay), -1);
@@ -61,10 +61,15 @@ public:
         });
     }
     ~TFakeCompositor() {
-        Do([this] { FStop = true; });
+        Do([this] {
+            if (FClient)
+                wl_client_destroy(FClient);
+            FStop = true;
+        });
         FThread.join();
         if (FClientDisplay)
             wl_display_disconnect(FClientDisplay);
+        wl_event_source_remove(FWakeSource);
         wl_display_destroy(FDisplay);
         close(FWake);
     }
@@ -115,7 +120,10 @@ public:
     }
     // The compositor goes away for this client.
     void Disconnect() {
-        Do([&] { wl_client_destroy(FClient); });
+        Do([&] {
+            wl_client_destroy(FClient);
+            FClient = nullptr;
+        });
     }
 
 private:
@@ -180,6 +188,7 @@ private:
     wl_client* FClient;
     wl_display* FClientDisplay;
     int FWake;
+    wl_event_source* FWakeSource;
     std::thread FThread;
     bool FStop = false;
     std::mutex FMutex;
