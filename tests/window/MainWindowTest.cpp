@@ -279,6 +279,18 @@ TEST_F(MainWindowTest, GenerateShowsTheTextAndPutsItOnTheClipboard) {
     EXPECT_EQ(ClipboardText().constData(), Form->mmoTemp->Text().Data());
 }
 
+// Where Qt's clipboard holds it (off X11 and where the compositor lets only a window hold it), in
+// every type that Wayland programs and X programs under Xwayland ask for, each the same bytes.
+TEST_F(MainWindowTest, GenerateOffersTheTextInEveryTypeReadersAskFor) {
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(Data, nullptr);
+    EXPECT_EQ(Data->formats(), QStringList({"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
+                                            "TEXT", "STRING"}));
+    for (const QString& Type : Data->formats())
+        EXPECT_EQ(Data->data(Type).constData(), Form->mmoTemp->Text().Data()) << Type.toStdString();
+}
+
 TEST_F(MainWindowTest, TypedAmountGenerates) {
     for (const char* Typed : {"1", "2", "19303", "123457"}) {
         SetSpinText(Form->edtAmount, Typed);
