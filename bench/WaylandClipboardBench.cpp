@@ -28,7 +28,7 @@ std::string CommandLine(const TWaylandCompositor& Session, const std::vector<std
     std::string Line = "env -i";
     for (const std::string& Var : Session.Env())
         Line += " '" + Var + "'";
-    for (const std::string& Arg : Session.AsUser(Argv))
+    for (const std::string& Arg : Argv)
         Line += " '" + Arg + "'";
     return Line;
 }
@@ -77,7 +77,7 @@ void BM_WlPasteFromKeeper(benchmark::State& State) {
         const double K = TimePaste(Session, ProgramType, std::uint64_t(Amount));
 
         ChildProcess::Options Serve;
-        Serve.Argv = Session.AsUser({"wl-copy", "--foreground", "--type", WlCopyType});
+        Serve.Argv = {"wl-copy", "--foreground", "--type", WlCopyType};
         Serve.Env = Session.Env();
         Serve.StdinPath = File;
         Serve.StderrPath = Session.Dir() + "/wl-copy.log";

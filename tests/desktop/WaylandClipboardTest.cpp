@@ -88,7 +88,6 @@ protected:
         ChildProcess::Options Start;
         Start.Argv = {LOREM_FILLER_PROGRAM};
         Start.Argv.insert(Start.Argv.end(), Arguments.begin(), Arguments.end());
-        Start.Argv = Session->AsUser(Start.Argv);
         Start.Env = Session->Env();
         Start.StdoutPath = Start.StderrPath = Log();
         std::ofstream{Log(), std::ios::trunc};
@@ -177,7 +176,7 @@ TEST_F(WaylandClipboard, CopySaysSoWhereTheCompositorKeepsNoClipboardWithoutAWin
 TEST_F(WaylandClipboard, CopySaysSoWithoutADisplay) {
     StartCompositor(TKind::Sway);
     ChildProcess::Options Start;
-    Start.Argv = Session->AsUser({LOREM_FILLER_PROGRAM, "--copy", "500"});
+    Start.Argv = {LOREM_FILLER_PROGRAM, "--copy", "500"};
     Start.Env = WithVariables(Session->Env(), {"WAYLAND_DISPLAY=no-such-display"});
     Start.StdoutPath = Start.StderrPath = Log();
     ChildProcess Copy(Start);
@@ -273,14 +272,10 @@ TEST_F(WaylandClipboard, XProgramsUnderXwaylandReadTheNativeWindowsText) {
     Generate(10'000'000);
     const std::string Want = Expected(10'000'000);
     ASSERT_TRUE(DesktopTest::WaitUntil([&] { return Paste().size() == Want.size(); }, 20s));
-    ChildProcess::Options Box;
-    Box.Argv = Session->AsUser({"xmessage", "-name", "reader", "reading"});
-    Box.Env = Session->Env();
-    Box.Env.push_back("DISPLAY=" + Session->XDisplay());
     const auto ReadAsX = [&](const std::string& Target) {
-        return Session->Run({"xclip", "-o", "-selection", "clipboard", "-t", Target}).Out;
+        return Session->RunX({"xclip", "-o", "-selection", "clipboard", "-t", Target}).Out;
     };
-    ChildProcess Reader(Box);
+    ChildProcess Box(Session->XClient({"xmessage", "-name", "reader", "reading"}));
     for (const char* Target : {"UTF8_STRING", "TEXT", "STRING"}) {
         EXPECT_TRUE(
             DesktopTest::WaitUntil([&] { return ReadAsX(Target).size() == Want.size(); }, 20s))

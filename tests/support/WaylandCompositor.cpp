@@ -56,8 +56,11 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
     // A socket's path must be short.
     FDir = "/tmp/lorem-wl-" + std::to_string(getpid()) + "-" + std::to_string(++Count);
     fs::remove_all(FDir);
+    fs::remove_all(FDir + "-clients");
     fs::create_directories(FDir + "/home");
+    fs::create_directories(FDir + "-clients");
     fs::permissions(FDir, fs::perms::owner_all);
+    fs::permissions(FDir + "-clients", fs::perms::owner_all);
     if (AsRoot())
         for (const std::string Path : {FDir, FDir + "/home"})
             if (chown(Path.c_str(), Nobody, Nobody) != 0)
@@ -108,7 +111,7 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
 // setting that keyboard up loses).
 void TWaylandCompositor::HoldKeyboard() {
     ChildProcess::Options Start;
-    Start.Argv = AsUser({"wtype", "-s", "86400000"});
+    Start.Argv = {"wtype", "-s", "86400000"};
     Start.Env = Env();
     FKeyboard = ChildProcess(Start);
     const auto HasKeyboard = [&] {
@@ -122,11 +125,13 @@ TWaylandCompositor::~TWaylandCompositor() {
     Stop();
     std::error_code Ignored;
     fs::remove_all(FDir, Ignored);
+    fs::remove_all(FDir + "-clients", Ignored);
 }
 
 std::vector<std::string> TWaylandCompositor::Env() const {
     return {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + FDir + "/home", "LANG=C.UTF-8",
-            "XDG_RUNTIME_DIR=" + FDir, "WAYLAND_DISPLAY=" + SocketIn(FDir)};
+            "XDG_RUNTIME_DIR=" + FDir + "-clients",
+            "WAYLAND_DISPLAY=" + FDir + "/" + SocketIn(FDir)};
 }
 
 std::vector<std::string> TWaylandCompositor::AsUser(std::vector<std::string> Argv) const {
@@ -138,10 +143,21 @@ std::vector<std::string> TWaylandCompositor::AsUser(std::vector<std::string> Arg
 
 RunResult TWaylandCompositor::Run(const std::vector<std::string>& Argv,
                                   std::chrono::milliseconds Timeout) const {
-    std::vector<std::string> Env = this->Env();
-    if (!FXDisplay.empty())
-        Env.push_back("DISPLAY=" + FXDisplay);
-    return RunTool(AsUser(Argv), Env, Timeout);
+    return RunTool(Argv, Env(), Timeout);
+}
+
+ChildProcess::Options TWaylandCompositor::XClient(const std::vector<std::string>& Argv) const {
+    ChildProcess::Options Start;
+    Start.Argv = AsUser(Argv);
+    Start.Env = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=" + FDir + "/home", "LANG=C.UTF-8",
+                 "DISPLAY=" + FXDisplay};
+    return Start;
+}
+
+RunResult TWaylandCompositor::RunX(const std::vector<std::string>& Argv,
+                                   std::chrono::milliseconds Timeout) const {
+    const ChildProcess::Options Start = XClient(Argv);
+    return RunTool(Start.Argv, Start.Env, Timeout);
 }
 
 std::string TWaylandCompositor::Sway(const std::vector<std::string>& Arguments) const {
