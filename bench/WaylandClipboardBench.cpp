@@ -83,8 +83,12 @@ void BM_WlPasteFromKeeper(benchmark::State& State) {
         Serve.StderrPath = Session.Dir() + "/wl-copy.log";
         ChildProcess Reference(Serve);
         if (!WaitUntil([&] { return FirstOfferedType(Session) == WlCopyType; })) {
-            State.SkipWithError(
-                ("wl-copy did not take the clipboard: " + FirstOfferedType(Session)).c_str());
+            std::ifstream Log(Serve.StderrPath);
+            const std::string Said{std::istreambuf_iterator<char>(Log), {}};
+            State.SkipWithError(("wl-copy did not take the clipboard: " +
+                                 Session.Run({"wl-paste", "--list-types"}).Out + "; " + Said +
+                                 (Reference.Running() ? " running" : " ended"))
+                                    .c_str());
             return;
         }
         const double W = TimePaste(Session, WlCopyType, std::uint64_t(Amount));
