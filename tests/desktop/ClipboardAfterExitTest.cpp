@@ -38,11 +38,9 @@ const char* const TextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"
 // from the program itself.
 std::vector<pid_t> LeftBehind(pid_t Program) {
     std::vector<pid_t> Found;
-    for (const pid_t Pid : Processes()) {
-        const auto Stat = Pid == Program ? std::nullopt : ProcStat(Pid);
-        if (Stat && Stat->Parent == getpid() && Stat->Name.rfind("lorem-filler", 0) == 0)
-            Found.push_back(Pid);
-    }
+    for (const TChild& Child : ChildrenNamed("lorem-filler"))
+        if (Child.Pid != Program)
+            Found.push_back(Child.Pid);
     return Found;
 }
 
