@@ -4,9 +4,11 @@
 // wl-paste to its last byte, as a shell user waits for it, and the ratio of the two ("ratio").
 // The reader of wl-paste's output is this benchmark, in 1 MiB reads.
 
+#include "Files.h"
 #include "FillText.h"
 #include "SourceText.h"
 #include "TimedRead.h"
+#include "Wait.h"
 #include "WaylandCompositor.h"
 
 #include <benchmark/benchmark.h>
@@ -15,10 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -50,12 +50,6 @@ std::string FirstOfferedType(const TWaylandCompositor& Session) {
     return Types.substr(0, Types.find('\n'));
 }
 
-bool WaitUntil(const std::function<bool()>& Done) {
-    for (int I = 0; I < 1000 && !Done(); ++I)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Done();
-}
-
 void BM_WlPasteFromKeeper(benchmark::State& State) {
     const auto Amount = std::int32_t(State.range(0));
     TWaylandCompositor Session(TWaylandCompositor::TKind::Sway);
@@ -83,10 +77,9 @@ void BM_WlPasteFromKeeper(benchmark::State& State) {
         Serve.StderrPath = Session.Dir() + "/wl-copy.log";
         ChildProcess Reference(Serve);
         if (!WaitUntil([&] { return FirstOfferedType(Session) == WlCopyType; })) {
-            std::ifstream Log(Serve.StderrPath);
-            const std::string Said{std::istreambuf_iterator<char>(Log), {}};
             State.SkipWithError(("wl-copy did not take the clipboard: " +
-                                 Session.Run({"wl-paste", "--list-types"}).Out + "; " + Said +
+                                 Session.Run({"wl-paste", "--list-types"}).Out + "; " +
+                                 ReadFile(Serve.StderrPath) +
                                  (Reference.Running() ? " running" : " ended"))
                                     .c_str());
             return;

@@ -38,9 +38,9 @@ const char* const TextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"
 // from the program itself.
 std::vector<pid_t> LeftBehind(pid_t Program) {
     std::vector<pid_t> Found;
-    for (const TChild& Child : ChildrenNamed("lorem-filler"))
-        if (Child.Pid != Program)
-            Found.push_back(Child.Pid);
+    for (const pid_t Pid : ChildrenNamed("lorem-filler"))
+        if (Pid != Program)
+            Found.push_back(Pid);
     return Found;
 }
 

@@ -3,11 +3,15 @@
 // after --copy; on weston (no data-control) --copy says that it cannot keep the text.
 
 #include "DesktopTest.h"
+#include "Files.h"
+#include "Proc.h"
+#include "SameText.h"
+#include "Wait.h"
+#include "WaylandCompositor.h"
+
 #include "FillText.h"
 #include "LayoutGeometry.h"
 #include "SourceText.h"
-#include "WaylandCompositor.h"
-#include "SameText.h"
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -15,7 +19,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -34,11 +37,6 @@ std::string Expected(std::int32_t Amount) {
     return GenerateFillText(SourceText, Amount).ToStdString();
 }
 
-std::string ReadFile(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Lines(const std::string& Text) {
     std::vector<std::string> All;
     std::istringstream In(Text);
@@ -51,9 +49,9 @@ std::vector<std::string> Lines(const std::string& Text) {
 // running, or those ended and not yet reaped.
 std::vector<pid_t> Keepers(bool Ended = false) {
     std::vector<pid_t> Found;
-    for (const TChild& Child : ChildrenNamed(KeeperName))
-        if ((Child.State == 'Z') == Ended)
-            Found.push_back(Child.Pid);
+    for (const pid_t Pid : ChildrenNamed(KeeperName))
+        if (const auto Stat = ProcStat(Pid); Stat && (Stat->State == 'Z') == Ended)
+            Found.push_back(Pid);
     return Found;
 }
 
@@ -61,7 +59,7 @@ std::vector<pid_t> Keepers(bool Ended = false) {
 std::optional<int> KeeperStatus(pid_t Keeper, std::chrono::milliseconds Timeout) {
     int Status = 0;
     pid_t Got = 0;
-    DesktopTest::WaitUntil([&] { return (Got = waitpid(Keeper, &Status, WNOHANG)) != 0; }, Timeout);
+    WaitUntil([&] { return (Got = waitpid(Keeper, &Status, WNOHANG)) != 0; }, Timeout);
     if (Got != Keeper)
         return std::nullopt;
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
@@ -90,7 +88,7 @@ protected:
         Start.Argv.insert(Start.Argv.end(), Arguments.begin(), Arguments.end());
         Start.Env = Session->Env();
         Start.StdoutPath = Start.StderrPath = Log();
-        std::ofstream{Log(), std::ios::trunc};
+        WriteFile(Log(), "");
         return ChildProcess(Start);
     }
     std::string Log() const { return Session->Dir() + "/program.log"; }
@@ -119,7 +117,7 @@ protected:
     // Starts the window and waits until it is mapped.
     ChildProcess ShowWindow() {
         ChildProcess Program = StartProgram({});
-        EXPECT_TRUE(DesktopTest::WaitUntil([&] { return !Program.Running() || WindowMapped(); }))
+        EXPECT_TRUE(WaitUntil([&] { return !Program.Running() || WindowMapped(); }))
             << ReadFile(Log());
         return Program;
     }
@@ -147,7 +145,7 @@ TEST_F(WaylandClipboard, CopyLeavesTheTextForEveryReaderAndReturnsAtOnce) {
         EXPECT_EQ(ReadFile(Log()), "");
     }
     // Each copy's keeper ends once the next one has the clipboard.
-    EXPECT_TRUE(DesktopTest::WaitUntil([] { return Keepers().size() == 1; }));
+    EXPECT_TRUE(WaitUntil([] { return Keepers().size() == 1; }));
 }
 
 TEST_F(WaylandClipboard, KeeperEndsInOneLineWhenTheCompositorEnds) {
@@ -219,8 +217,7 @@ TEST_P(WaylandWindowEnd, LeavesTheTextWhole) {
         ChildProcess Window = ShowWindow();
         Generate(Amount);
         const std::string Want = Expected(Amount);
-        EXPECT_TRUE(DesktopTest::WaitUntil([&] { return Paste().size() == Want.size(); }, 20s))
-            << Amount;
+        EXPECT_TRUE(WaitUntil([&] { return Paste().size() == Want.size(); }, 20s)) << Amount;
         EXPECT_TRUE(SameText(Paste(), Want)) << Amount << " while the window runs";
         EXPECT_EQ(PasteTypes(), OfferedTypes);
         GetParam().End(*Session, Window);
@@ -251,13 +248,13 @@ TEST_F(WaylandClipboard, AReaderInTheMiddleOfTheTextGetsTheRestFromTheKeeper) {
     const std::int32_t Amount = 100'000'000;
     Generate(Amount);
     const std::string Want = Expected(Amount);
-    ASSERT_TRUE(DesktopTest::WaitUntil([&] { return Paste().size() == Want.size(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Paste().size() == Want.size(); }, 20s));
     // A reader that takes the first piece and then nothing for a second, as a slow one does.
     const int Before = PipesOf(Window.Pid());
     auto Reader = std::async(std::launch::async, [&] {
         return Session->Run({"sh", "-c", "wl-paste --no-newline | (sleep 1; cat)"}).Out;
     });
-    EXPECT_TRUE(DesktopTest::WaitUntil([&] { return PipesOf(Window.Pid()) > Before; }));
+    EXPECT_TRUE(WaitUntil([&] { return PipesOf(Window.Pid()) > Before; }));
     kill(Window.Pid(), SIGTERM);
     EXPECT_TRUE(Window.WaitFor(20s).has_value());
     EXPECT_TRUE(SameText(Reader.get(), Want));
@@ -271,14 +268,13 @@ TEST_F(WaylandClipboard, XProgramsUnderXwaylandReadTheNativeWindowsText) {
     ChildProcess Window = ShowWindow();
     Generate(10'000'000);
     const std::string Want = Expected(10'000'000);
-    ASSERT_TRUE(DesktopTest::WaitUntil([&] { return Paste().size() == Want.size(); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return Paste().size() == Want.size(); }, 20s));
     const auto ReadAsX = [&](const std::string& Target) {
         return Session->RunX({"xclip", "-o", "-selection", "clipboard", "-t", Target}).Out;
     };
     ChildProcess Box(Session->XClient({"xmessage", "-name", "reader", "reading"}));
     for (const char* Target : {"UTF8_STRING", "TEXT", "STRING"}) {
-        EXPECT_TRUE(
-            DesktopTest::WaitUntil([&] { return ReadAsX(Target).size() == Want.size(); }, 20s))
+        EXPECT_TRUE(WaitUntil([&] { return ReadAsX(Target).size() == Want.size(); }, 20s))
             << Target;
         EXPECT_TRUE(SameText(ReadAsX(Target), Want)) << Target;
     }
@@ -297,7 +293,7 @@ TEST_F(WaylandWindow, AsksForItsFixedSize) {
     const std::string Size = "(" + std::to_string(Layout::ClientWidth) + ", " +
                              std::to_string(Layout::ClientHeight) + ")";
     const auto Log = [&] { return ReadFile(Session->Dir() + "/compositor.log"); };
-    EXPECT_TRUE(DesktopTest::WaitUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         return !Window.Running() || Log().find("set_max_size" + Size) != std::string::npos;
     })) << ReadFile(this->Log());
     EXPECT_TRUE(Contains(Log(), "set_min_size" + Size));

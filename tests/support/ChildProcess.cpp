@@ -5,13 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -254,30 +250,4 @@ RunResult RunTool(const std::vector<std::string>& Argv, const std::vector<std::s
     kill(-Pid, SIGKILL);
     Result.Status = StatusOf(WaitStatus);
     return Result;
-}
-
-std::vector<TChild> ChildrenNamed(const std::string& Prefix) {
-    std::vector<TChild> Found;
-    DIR* Proc = opendir("/proc");
-    while (const dirent* Entry = Proc ? readdir(Proc) : nullptr) {
-        const pid_t Pid = std::atoi(Entry->d_name);
-        if (Pid <= 0)
-            continue;
-        // "pid (comm) state ppid ..."
-        std::ifstream In("/proc/" + std::string(Entry->d_name) + "/stat");
-        const std::string Stat{std::istreambuf_iterator<char>(In),
-                               std::istreambuf_iterator<char>()};
-        const auto Open = Stat.find('('), Close = Stat.rfind(')');
-        if (Open == std::string::npos || Close == std::string::npos)
-            continue;
-        std::istringstream Rest(Stat.substr(Close + 2));
-        char State = 0;
-        pid_t Parent = 0;
-        Rest >> State >> Parent;
-        if (Parent == getpid() && Stat.substr(Open + 1, Close - Open - 1).rfind(Prefix, 0) == 0)
-            Found.push_back({Pid, State});
-    }
-    if (Proc)
-        closedir(Proc);
-    return Found;
 }

@@ -51,12 +51,3 @@ struct RunResult {
 // after Timeout is killed and reported as such in the exception.
 RunResult RunTool(const std::vector<std::string>& Argv, const std::vector<std::string>& Env,
                   std::chrono::milliseconds Timeout = 15s);
-
-// A child of this process as /proc tells it.
-struct TChild {
-    pid_t Pid;
-    char State; // 'Z' once it has ended and waits to be reaped
-};
-// This process's children whose name (as /proc gives it: 15 characters at most) begins with
-// Prefix.
-std::vector<TChild> ChildrenNamed(const std::string& Prefix);

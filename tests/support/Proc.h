@@ -26,6 +26,9 @@ struct TProcStat {
     pid_t Parent = 0;
 };
 std::optional<TProcStat> ProcStat(pid_t Pid);
+// This process's children whose name (as ProcStat gives it) begins with Prefix: those running,
+// and those ended and not yet reaped.
+std::vector<pid_t> ChildrenNamed(const std::string& Prefix);
 
 // Where the process's descriptors lead, and the program file it runs.
 std::vector<std::string> Descriptors(pid_t Pid);

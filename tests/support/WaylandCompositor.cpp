@@ -1,12 +1,13 @@
 #include "WaylandCompositor.h"
 
+#include "Files.h"
+#include "Wait.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <stdexcept>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -17,11 +18,6 @@ constexpr uid_t Nobody = 65534;
 
 bool AsRoot() {
     return getuid() == 0;
-}
-
-std::string ReadAll(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
 std::string Trimmed(std::string Text) {
@@ -38,16 +34,6 @@ std::string SocketIn(const std::string& Dir) {
     return {};
 }
 
-bool WaitUntil(const std::function<bool()>& Condition, std::chrono::milliseconds Timeout) {
-    const auto Deadline = std::chrono::steady_clock::now() + Timeout;
-    while (!Condition()) {
-        if (std::chrono::steady_clock::now() >= Deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 } // namespace
 
 TWaylandCompositor::TWaylandCompositor(TKind Kind)
@@ -62,7 +48,7 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
     fs::permissions(FDir, fs::perms::owner_all);
     fs::permissions(FDir + "-clients", fs::perms::owner_all);
     if (AsRoot())
-        for (const std::string Path : {FDir, FDir + "/home"})
+        for (const std::string& Path : {FDir, FDir + "/home"})
             if (chown(Path.c_str(), Nobody, Nobody) != 0)
                 throw std::runtime_error("cannot give " + Path + " to nobody");
 
@@ -98,9 +84,9 @@ TWaylandCompositor::TWaylandCompositor(TKind Kind)
         20s);
     if (!Ready || !FProcess.Running())
         throw std::runtime_error("the compositor did not start:\n" +
-                                 ReadAll(FDir + "/compositor.log"));
+                                 ReadFile(FDir + "/compositor.log"));
     if (Kind == TKind::SwayWithXwayland)
-        FXDisplay = Trimmed(ReadAll(FDir + "/x-display"));
+        FXDisplay = Trimmed(ReadFile(FDir + "/x-display"));
     if (Kind != TKind::Weston)
         HoldKeyboard();
 }
