@@ -148,6 +148,27 @@ TEST_F(WaylandClipboard, CopyLeavesTheTextForEveryReaderAndReturnsAtOnce) {
     EXPECT_TRUE(WaitUntil([] { return Keepers().size() == 1; }));
 }
 
+// --copy talks to the compositor itself, at the cost of the small program: the dynamic
+// linker's account of what it loads (that of the program and of its keeper) names nothing of
+// the window's toolkit, nor the window's part of the program.
+TEST_F(WaylandClipboard, CopyLoadsNothingOfTheWindow) {
+    StartCompositor(TKind::Sway);
+    const std::string Loaded = Session->Dir() + "-clients/loaded";
+    ChildProcess::Options Start;
+    Start.Argv = {LOREM_FILLER_PROGRAM, "--copy", "500"};
+    Start.Env = WithVariables(Session->Env(), {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + Loaded});
+    ChildProcess Copy(Start);
+    ASSERT_EQ(Copy.WaitFor(20s), 0);
+    EXPECT_TRUE(SameText(Paste(), Expected(500)));
+    std::string Said;
+    for (const auto& Entry : std::filesystem::directory_iterator(Session->Dir() + "-clients"))
+        if (Entry.path().filename().string().rfind("loaded.", 0) == 0)
+            Said += ReadFile(Entry.path().string());
+    EXPECT_TRUE(Contains(Said, "libwayland-client"));
+    EXPECT_FALSE(Contains(Said, "libQt6"));
+    EXPECT_FALSE(Contains(Said, "lorem-filler-window"));
+}
+
 TEST_F(WaylandClipboard, KeeperEndsInOneLineWhenTheCompositorEnds) {
     StartCompositor(TKind::Sway);
     ChildProcess Copy = StartProgram({"--copy", "500"});
