@@ -65,6 +65,24 @@ std::optional<int> KeeperStatus(pid_t Keeper, std::chrono::milliseconds Timeout)
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
 }
 
+// A keeper started apart from the program: in the root folder (it keeps no folder of the
+// program's busy, nor a file system from being unmounted), with only the descriptors it needs:
+// its connection to the compositor, and its standard error, the program's (Log).
+testing::AssertionResult StartedApart(pid_t Keeper, const std::string& Log) {
+    const auto Folder = std::filesystem::read_symlink("/proc/" + std::to_string(Keeper) + "/cwd");
+    if (Folder != "/")
+        return testing::AssertionFailure() << "it runs in " << Folder;
+    int Sockets = 0;
+    for (const std::string& Target : Descriptors(Keeper)) {
+        Sockets += Target.rfind("socket:", 0) == 0;
+        if (Target != "/dev/null" && Target != Log && Target.rfind("socket:", 0) != 0)
+            return testing::AssertionFailure() << "it holds " << Target;
+    }
+    if (Sockets != 1)
+        return testing::AssertionFailure() << "it holds " << Sockets << " sockets";
+    return testing::AssertionSuccess();
+}
+
 class WaylandClipboard : public testing::Test {
 protected:
     // The keepers the program leaves are this process's to reap and judge.
@@ -146,6 +164,8 @@ TEST_F(WaylandClipboard, CopyLeavesTheTextForEveryReaderAndReturnsAtOnce) {
     }
     // Each copy's keeper ends once the next one has the clipboard.
     EXPECT_TRUE(WaitUntil([] { return Keepers().size() == 1; }));
+    for (const pid_t Keeper : Keepers())
+        EXPECT_TRUE(StartedApart(Keeper, Log()));
 }
 
 // --copy talks to the compositor itself, at the cost of the small program: the dynamic
@@ -244,7 +264,9 @@ TEST_P(WaylandWindowEnd, LeavesTheTextWhole) {
         GetParam().End(*Session, Window);
         EXPECT_TRUE(Window.WaitFor(20s).has_value()) << Amount;
         EXPECT_TRUE(SameText(Paste(), Want)) << Amount << " after the end";
-        EXPECT_EQ(Keepers().size(), 1u);
+        const std::vector<pid_t> Kept = Keepers();
+        ASSERT_EQ(Kept.size(), 1u);
+        EXPECT_TRUE(StartedApart(Kept[0], Log())) << Amount;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Clipboard.h"
 #include "DataControlServer.h"
+#include "SharedText.h"
 #include "WaylandKeeper.h"
 
 #include <QBasicTimer>
@@ -51,7 +52,9 @@ public:
         wl_display_disconnect(FDisplay);
     }
 
+    // A text in a memory file is sealed first, as the keeper maps only sealed ones.
     void Offer(const String& Text) {
+        SealSharedText(Text.Chars());
         FServer->Offer({Text.Data(), Text.Length(), Text.Chars()});
         Watch();
     }
