@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "FillText.h"
 #include "SourceText.h"
+#include "TemporaryFolder.h"
 #include "TimedRead.h"
 #include "Wait.h"
 #include "WaylandCompositor.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -50,11 +52,58 @@ std::string FirstOfferedType(const TWaylandCompositor& Session) {
     return Types.substr(0, Types.find('\n'));
 }
 
+// wl-copy keeps a copy of its input in a folder of its own under the temporary folder (TMPDIR
+// where it reads it; wl-clipboard 2.1 takes /tmp), named wl-copy-buffer-XXXXXX, which only it
+// removes, and only when another client takes the clipboard from it: a wl-copy that is killed
+// leaves its copy behind. The copy has the input's name, which finds that folder.
+class TWlCopy {
+public:
+    TWlCopy(const TWaylandCompositor& Session, const std::string& Input, const std::string& Type)
+        : FSession(Session)
+        , FName(std::filesystem::path(Input).filename()) {
+        ChildProcess::Options Serve;
+        Serve.Argv = {"wl-copy", "--foreground", "--type", Type};
+        Serve.Env = Session.Env();
+        Serve.Env.push_back("TMPDIR=" + FTemporary.Path());
+        Serve.StdinPath = Input;
+        Serve.StderrPath = FTemporary.Path() + "/wl-copy.log";
+        FProcess = ChildProcess(Serve);
+    }
+    // Clears the clipboard, upon which wl-copy removes its copy and ends; one that does not is
+    // stopped, and its copy removed here.
+    ~TWlCopy() {
+        FSession.Run({"wl-copy", "--clear"});
+        if (FProcess.WaitFor(std::chrono::seconds(5)))
+            return;
+        FProcess.Stop();
+        for (const std::string& Folder : {FTemporary.Path(), std::string("/tmp")}) {
+            std::error_code Ignored;
+            for (const auto& Entry : std::filesystem::directory_iterator(Folder, Ignored))
+                if (Entry.path().filename().string().rfind("wl-copy-buffer-", 0) == 0 &&
+                    std::filesystem::exists(Entry.path() / FName, Ignored))
+                    std::filesystem::remove_all(Entry.path(), Ignored);
+        }
+    }
+    TWlCopy(const TWlCopy&) = delete;
+    TWlCopy& operator=(const TWlCopy&) = delete;
+
+    bool Running() { return FProcess.Running(); }
+    std::string Said() const { return ReadFile(FTemporary.Path() + "/wl-copy.log"); }
+
+private:
+    const TWaylandCompositor& FSession;
+    TTemporaryFolder FTemporary{"lorem-wl-copy"};
+    std::string FName;
+    ChildProcess FProcess;
+};
+
 void BM_WlPasteFromKeeper(benchmark::State& State) {
     const auto Amount = std::int32_t(State.range(0));
     TWaylandCompositor Session(TWaylandCompositor::TKind::Sway);
-    // The same bytes for wl-copy, from a file.
-    const std::string File = Session.Dir() + "/home/text";
+    // The same bytes for wl-copy, from a file of a name of its own.
+    const TTemporaryFolder Input("lorem-wl-copy-input");
+    const std::string File =
+        Input.Path() + "/" + std::filesystem::path(Input.Path()).filename().string();
     {
         const String Text = GenerateFillText(SourceText, Amount);
         std::ofstream(File, std::ios::binary).write(Text.Data(), std::streamsize(Text.Length()));
@@ -70,22 +119,19 @@ void BM_WlPasteFromKeeper(benchmark::State& State) {
         }
         const double K = TimePaste(Session, ProgramType, std::uint64_t(Amount));
 
-        ChildProcess::Options Serve;
-        Serve.Argv = {"wl-copy", "--foreground", "--type", WlCopyType};
-        Serve.Env = Session.Env();
-        Serve.StdinPath = File;
-        Serve.StderrPath = Session.Dir() + "/wl-copy.log";
-        ChildProcess Reference(Serve);
-        if (!WaitUntil([&] { return FirstOfferedType(Session) == WlCopyType; })) {
-            State.SkipWithError(("wl-copy did not take the clipboard: " +
-                                 Session.Run({"wl-paste", "--list-types"}).Out + "; " +
-                                 ReadFile(Serve.StderrPath) +
-                                 (Reference.Running() ? " running" : " ended"))
-                                    .c_str());
-            return;
+        double W = -1;
+        {
+            TWlCopy Reference(Session, File, WlCopyType);
+            if (!WaitUntil([&] { return FirstOfferedType(Session) == WlCopyType; })) {
+                State.SkipWithError(("wl-copy did not take the clipboard: " +
+                                     Session.Run({"wl-paste", "--list-types"}).Out + "; " +
+                                     Reference.Said() +
+                                     (Reference.Running() ? " running" : " ended"))
+                                        .c_str());
+                return;
+            }
+            W = TimePaste(Session, WlCopyType, std::uint64_t(Amount));
         }
-        const double W = TimePaste(Session, WlCopyType, std::uint64_t(Amount));
-        Reference.Stop();
         if (K < 0 || W < 0) {
             State.SkipWithError("wl-paste failed or read the wrong number of bytes");
             return;
