@@ -90,6 +90,8 @@ else()
   # the window's layout is measured in (without it captions can be cut off).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-wine")
+  # Qt's Wayland platform, which the window natively on Wayland needs (through X it needs none).
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

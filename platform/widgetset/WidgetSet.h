@@ -221,6 +221,9 @@ public:
     virtual void SetCursor(TCursor Cursor) = 0;
     // Owns the clipboard with Text as plain text, sharing its characters.
     virtual void SetClipboardText(const String& Text) = 0;
+    // Why the clipboard's text cannot stay there after the program's end on this desktop (a
+    // compositor that lets only a window hold it), in a few words; empty where it can.
+    virtual std::string ClipboardRefusal() { return {}; }
     // The height of a line of text in Font, in pixels.
     virtual int TextHeight(const TFont& Font) = 0;
     // What the user's locale separates the decimals of a number with.

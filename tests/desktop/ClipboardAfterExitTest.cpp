@@ -38,11 +38,9 @@ const char* const TextTargets[] = {"UTF8_STRING", "STRING", "TEXT", "text/plain"
 // from the program itself.
 std::vector<pid_t> LeftBehind(pid_t Program) {
     std::vector<pid_t> Found;
-    for (const pid_t Pid : Processes()) {
-        const auto Stat = Pid == Program ? std::nullopt : ProcStat(Pid);
-        if (Stat && Stat->Parent == getpid() && Stat->Name.rfind("lorem-filler", 0) == 0)
+    for (const pid_t Pid : ChildrenNamed("lorem-filler"))
+        if (Pid != Program)
             Found.push_back(Pid);
-    }
     return Found;
 }
 

@@ -70,13 +70,17 @@ TEST(PackageTest, InstallsUnderUsrOnly) {
 TEST(PackageTest, DependsOnTheLibrariesItLinksAndWhatItLoads) {
     const QString Depends = Field("Depends");
     // From dpkg-shlibdeps, with the lowest versions that have the symbols it uses.
-    for (const char* Library : {"libqt6core6 (>= ", "libqt6gui6 (>= ", "libqt6widgets6 (>= ",
-                                "libc6 (>= ", "libstdc++6 (>= ", "libxcb1 (>= "})
+    for (const char* Library :
+         {"libqt6core6 (>= ", "libqt6gui6 (>= ", "libqt6widgets6 (>= ", "libc6 (>= ",
+          "libstdc++6 (>= ", "libxcb1 (>= ", "libwayland-client0 (>= "})
         EXPECT_TRUE(Depends.contains(QLatin1String(Library)))
             << Library << " in " << Depends.toStdString();
     // Loaded at run time, so named by the package: the SVG icon engine and Tahoma.
     for (const char* Package : {"libqt6svg6", "fonts-wine"})
         EXPECT_TRUE(Depends.split(", ").contains(QLatin1String(Package))) << Package;
+    // Qt's Wayland platform, for the window natively on Wayland.
+    EXPECT_TRUE(Field("Recommends").split(", ").contains(QLatin1String("qt6-wayland")))
+        << Field("Recommends").toStdString();
 }
 
 // Debian's own checker, at its strictest: no tag at all but its notes on the Latin words of

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -110,4 +111,14 @@ bool ResetPeakMemory(pid_t Pid) {
     Refs << "5";
     Refs.flush();
     return bool(Refs);
+}
+
+std::vector<pid_t> ChildrenNamed(const std::string& Prefix) {
+    std::vector<pid_t> Found;
+    for (const pid_t Pid : Processes()) {
+        const auto Stat = ProcStat(Pid);
+        if (Stat && Stat->Parent == getpid() && Stat->Name.rfind(Prefix, 0) == 0)
+            Found.push_back(Pid);
+    }
+    return Found;
 }

@@ -26,6 +26,9 @@ struct TProcStat {
     pid_t Parent = 0;
 };
 std::optional<TProcStat> ProcStat(pid_t Pid);
+// This process's children whose name (as ProcStat gives it) begins with Prefix: those running,
+// and those ended and not yet reaped.
+std::vector<pid_t> ChildrenNamed(const std::string& Prefix);
 
 // The system call the process's main thread is blocked in (/proc/<Pid>/syscall): its number
 // (SYS_write and the like) and its first argument; nothing while it runs or has ended.

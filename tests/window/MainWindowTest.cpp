@@ -168,6 +168,14 @@ TEST_F(MainWindowTest, WindowIsAFixedDialogFrame) {
     EXPECT_FALSE(Flags & Qt::WindowMaximizeButtonHint);
 }
 
+// As Qt's own title bar on Wayland asks, whatever the flags say.
+TEST_F(MainWindowTest, WindowRefusesToBeMaximized) {
+    QWidget* Window = W(Form);
+    Window->setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(Window->windowState() & Qt::WindowMaximized); }));
+    EXPECT_EQ(Window->size(), QSize(Layout::ClientWidth, Layout::ClientHeight));
+}
+
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     for (const auto& [Name, Parent, Box] : Layout::Controls) {
         SCOPED_TRACE(Name);
@@ -312,6 +320,18 @@ TEST_F(MainWindowTest, GenerateShowsTheTextAndPutsItOnTheClipboard) {
     // The display, the work buffer and the clipboard share one text.
     EXPECT_EQ(Form->mmoLorem->Text().Data(), Form->mmoTemp->Text().Data());
     EXPECT_EQ(ClipboardText().constData(), Form->mmoTemp->Text().Data());
+}
+
+// Where Qt's clipboard holds it (off X11 and where the compositor lets only a window hold it), in
+// every type that Wayland programs and X programs under Xwayland ask for, each the same bytes.
+TEST_F(MainWindowTest, GenerateOffersTheTextInEveryTypeReadersAskFor) {
+    QTest::mouseClick(W(Form->btnGenerate), Qt::LeftButton);
+    const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(Data, nullptr);
+    EXPECT_EQ(Data->formats(), QStringList({"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
+                                            "TEXT", "STRING"}));
+    for (const QString& Type : Data->formats())
+        EXPECT_EQ(Data->data(Type).constData(), Form->mmoTemp->Text().Data()) << Type.toStdString();
 }
 
 TEST_F(MainWindowTest, TypedAmountGenerates) {

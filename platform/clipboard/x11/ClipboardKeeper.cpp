@@ -16,14 +16,15 @@
 
 namespace {
 
-// The keeper's path beside the program's, as it is installed (and built).
-std::string KeeperPath() {
+// The path of the keeper Program beside the program's, as it is installed (and built).
+std::string KeeperPath(const char* Program) {
     char Self[PATH_MAX];
     const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
     if (Length <= 0)
         return {};
     std::string Path(Self, std::size_t(Length));
-    return Path.substr(0, Path.rfind('/') + 1) + LOREM_KEEPER_FROM_PROGRAM;
+    const std::string Keeper = LOREM_KEEPER_FROM_PROGRAM;
+    return Path.substr(0, Path.rfind('/') + 1) + Keeper.substr(0, Keeper.rfind('/') + 1) + Program;
 }
 
 // The memory file of Text's bytes and where they are in it, for a message to the keeper.
@@ -47,15 +48,15 @@ void CloseAll(const std::vector<int>& Fds) {
 // unmounted) while it keeps the text. Its standard error is the program's, where its one line
 // on losing the display can be read, unless that is a pipe, whose reader would then wait for
 // the keeper's end too.
-bool Spawn(int Socket) {
-    const std::string Path = KeeperPath();
+bool Spawn(const char* Program, int Socket) {
+    const std::string Path = KeeperPath(Program);
     if (Path.empty())
         return false;
     struct stat Err;
     const bool OwnError = fstat(2, &Err) == 0 && !S_ISFIFO(Err.st_mode);
     static_assert(KeeperSocket == 3);
     return StartDetached(
-               {Path, {"lorem-filler-keeper"}, "/", {-1, -1, OwnError ? 2 : -1, Socket}}) == 0;
+               {Path, {Program}, "/", {-1, -1, OwnError ? 2 : -1, Socket}}) == 0;
 }
 
 } // namespace
@@ -75,7 +76,7 @@ bool TClipboardKeeper::Start(const TSelectionServer::TText* Text) {
     FSocket = Pair[0];
     if (Theirs < 0)
         return false;
-    const bool Started = Spawn(Theirs);
+    const bool Started = Spawn(FProgram, Theirs);
     close(Theirs);
     if (!Started)
         return false;

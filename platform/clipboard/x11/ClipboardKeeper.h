@@ -12,7 +12,9 @@
 // the text, or the X server goes away.
 class TClipboardKeeper {
 public:
-    TClipboardKeeper() = default;
+    // The keeper of the display the program runs on, a program of that name beside the X one.
+    explicit TClipboardKeeper(const char* Program = "lorem-filler-keeper")
+        : FProgram(Program) {}
     ~TClipboardKeeper();
     TClipboardKeeper(const TClipboardKeeper&) = delete;
     TClipboardKeeper& operator=(const TClipboardKeeper&) = delete;
@@ -29,5 +31,6 @@ public:
     void PassTransfers(const std::vector<TSelectionServer::TRunning>& Transfers);
 
 private:
+    const char* FProgram;
     int FSocket = -1;
 };

@@ -5,13 +5,10 @@
 // and the last reader has its text, or the X server goes away.
 
 #include "KeeperProtocol.h"
-#include "RepeatedText.h"
 #include "SelectionServer.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,57 +25,6 @@ constexpr int ProgramMs = 5000;
 
 void Say(const char* Line) {
     std::fprintf(stderr, "lorem-filler: %s\n", Line);
-}
-
-// The repeated text of the block in Fd, from Offset on; the descriptor is closed, as the
-// mappings keep the file.
-TSelectionServer::TText MapRepeatedText(int Fd, const TKeeperText& Text) {
-    std::shared_ptr<const char> Chars;
-    if (Text.Offset + Text.Size <= Text.RepeatedLength)
-        Chars = MapRepeated(Fd, Text.BlockSize, Text.RepeatedLength, nullptr);
-    close(Fd);
-    if (!Chars)
-        return {};
-    return {Chars.get() + Text.Offset, Text.Size, std::move(Chars)};
-}
-
-// Whether no process can write into Fd, grow it or cut it short: a text that could change under
-// the readers, or lose the pages under its mapping, is not served.
-bool Sealed(int Fd) {
-    constexpr int Seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK;
-    const int Has = fcntl(Fd, F_GET_SEALS);
-    return Has >= 0 && (Has & Seals) == Seals;
-}
-
-// Size bytes at Offset of the memory file Fd, mapped read only; the descriptor is closed.
-TSelectionServer::TText Map(int Fd, const TKeeperText& Text) {
-    if (!Sealed(Fd)) {
-        close(Fd);
-        return {};
-    }
-    if (Text.BlockSize != 0)
-        return MapRepeatedText(Fd, Text);
-    TSelectionServer::TText Mapped;
-    const std::size_t Length = Text.Offset + Text.Size;
-    void* Base = mmap(nullptr, Length, PROT_READ, MAP_SHARED, Fd, 0);
-    close(Fd);
-    if (Base == MAP_FAILED)
-        return Mapped;
-    Mapped.Data = static_cast<const char*>(Base) + Text.Offset;
-    Mapped.Size = Text.Size;
-    Mapped.Keep = std::shared_ptr<const void>(
-        Base, [Length](const void* B) { munmap(const_cast<void*>(B), Length); });
-    return Mapped;
-}
-
-// The text of a message: the next descriptor of Fds when it is not empty.
-TSelectionServer::TText MessageText(const TKeeperText& Text, const std::vector<int>& Fds,
-                                    std::size_t& Next) {
-    if (Text.Size == 0)
-        return {};
-    if (Next >= Fds.size())
-        return {nullptr, 0, nullptr};
-    return Map(Fds[Next++], Text);
 }
 
 // Handles what the server sends until Done says so, or Deadline passes, or the server goes.
@@ -117,7 +63,7 @@ int Keep() {
         return 1;
     }
     std::size_t Next = 0;
-    const TSelectionServer::TText Text = MessageText(Offer.Text, Fds, Next);
+    const TSelectionServer::TText Text = MapKeeperText(Offer.Text, Fds, Next);
     if (Offer.Offer && Offer.Text.Size > 0 && !Text.Data) {
         Say("cannot map the clipboard's text");
         return 1;
@@ -152,7 +98,7 @@ int Keep() {
     Next = 0;
     for (long I = 0; Got > 0 && I < Got / long(sizeof(TKeeperTransfer)); ++I) {
         const TKeeperTransfer& T = Transfers[I];
-        TSelectionServer::TText Bytes = MessageText(T.Text, TransferFds, Next);
+        TSelectionServer::TText Bytes = MapKeeperText(T.Text, TransferFds, Next);
         if (Bytes.Data || T.Text.Size == 0)
             Server.TakeOverTransfer({T.Requestor, T.Property, T.Type, std::move(Bytes), T.Sent});
     }

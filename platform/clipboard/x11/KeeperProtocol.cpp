@@ -1,6 +1,10 @@
 #include "KeeperProtocol.h"
 
+#include "RepeatedText.h"
+
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +18,47 @@ union TControl {
     char Bytes[CMSG_SPACE(sizeof(int) * MaxFds)];
     cmsghdr Align;
 };
+
+// The repeated text of the block in Fd, from Offset on; the descriptor is closed, as the
+// mappings keep the file.
+TSelectionServer::TText MapRepeatedText(int Fd, const TKeeperText& Text) {
+    std::shared_ptr<const char> Chars;
+    if (Text.Offset + Text.Size <= Text.RepeatedLength)
+        Chars = MapRepeated(Fd, Text.BlockSize, Text.RepeatedLength, nullptr);
+    close(Fd);
+    if (!Chars)
+        return {};
+    return {Chars.get() + Text.Offset, Text.Size, std::move(Chars)};
+}
+
+// Whether no process can write into Fd, grow it or cut it short: a text that could change under
+// the readers, or lose the pages under its mapping, is not served.
+bool Sealed(int Fd) {
+    constexpr int Seals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK;
+    const int Has = fcntl(Fd, F_GET_SEALS);
+    return Has >= 0 && (Has & Seals) == Seals;
+}
+
+// Size bytes at Offset of the memory file Fd, mapped read only; the descriptor is closed.
+TSelectionServer::TText Map(int Fd, const TKeeperText& Text) {
+    if (!Sealed(Fd)) {
+        close(Fd);
+        return {};
+    }
+    if (Text.BlockSize != 0)
+        return MapRepeatedText(Fd, Text);
+    TSelectionServer::TText Mapped;
+    const std::size_t Length = Text.Offset + Text.Size;
+    void* Base = mmap(nullptr, Length, PROT_READ, MAP_SHARED, Fd, 0);
+    close(Fd);
+    if (Base == MAP_FAILED)
+        return Mapped;
+    Mapped.Data = static_cast<const char*>(Base) + Text.Offset;
+    Mapped.Size = Text.Size;
+    Mapped.Keep = std::shared_ptr<const void>(
+        Base, [Length](const void* B) { munmap(const_cast<void*>(B), Length); });
+    return Mapped;
+}
 
 } // namespace
 
@@ -59,4 +104,13 @@ long ReceiveWithFiles(int Socket, void* Data, std::size_t Size, std::vector<int>
             std::memcpy(Fds.data() + First, CMSG_DATA(Header), Count * sizeof(int));
         }
     return Got;
+}
+
+TSelectionServer::TText MapKeeperText(const TKeeperText& Text, const std::vector<int>& Fds,
+                                      std::size_t& Next) {
+    if (Text.Size == 0)
+        return {};
+    if (Next >= Fds.size())
+        return {nullptr, 0, nullptr};
+    return Map(Fds[Next++], Text);
 }

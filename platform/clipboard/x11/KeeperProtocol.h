@@ -10,6 +10,8 @@
 // 3. The program: a TKeeperTransfer for each transfer still running, with one file each, all in
 //    one message; then it closes its end.
 
+#include "SelectionServer.h"
+
 #include <cstdint>
 
 constexpr int KeeperSocket = 3;
@@ -46,3 +48,7 @@ bool SendWithFiles(int Socket, const void* Data, std::size_t Size, const std::ve
 // added to Fds, close-on-exec.
 long ReceiveWithFiles(int Socket, void* Data, std::size_t Size, std::vector<int>& Fds,
                       int TimeoutMs);
+// The text of a message, mapped read only: the next descriptor of Fds (which is closed, as the
+// mapping keeps the file) when Text is not empty. No data where it cannot be mapped.
+TSelectionServer::TText MapKeeperText(const TKeeperText& Text, const std::vector<int>& Fds,
+                                      std::size_t& Next);

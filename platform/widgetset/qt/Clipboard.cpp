@@ -1,8 +1,10 @@
 #include "Clipboard.h"
 
 #include "ClipboardKeeper.h"
+#include "DataControlServer.h"
 #include "SelectionServer.h"
 #include "SharedText.h"
+#include "WaylandClipboard.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QBasicTimer>
@@ -21,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-const QString PlainText = QStringLiteral("text/plain");
 
 // How long the program waits for the keeper to take the selection before it ends anyway.
 constexpr int KeeperMs = 5000;
@@ -100,19 +100,7 @@ public:
         try {
             Handled = FServer.Handle(*static_cast<const xcb_generic_event_t*>(Message));
         } catch (...) {
-            // No exception may cross Qt's event loop: the error box is shown once the loop is
-            // back from this event.
-            try {
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [this, Error = std::current_exception()] {
-                        if (Application)
-                            Application->HandleException(Error);
-                    },
-                    Qt::QueuedConnection);
-            } catch (...) {
-                // Not even that much memory: the request was refused, and that is all.
-            }
+            ReportLater(Application, std::current_exception());
         }
         if (Handled) {
             Reschedule();
@@ -177,19 +165,25 @@ private:
     std::function<void()> FChanged;
 };
 
-// Off X11 Qt's clipboard takes the text as it is: the bytes are a view into the String, which
-// the clipboard keeps alive for as long as it holds them.
+// Elsewhere Qt's clipboard takes the text as it is, in every type that Wayland programs and X
+// programs under Xwayland ask for: the bytes are a view into the String, which the clipboard
+// keeps alive for as long as it holds them.
 class TTextMimeData : public QMimeData {
 public:
     explicit TTextMimeData(String Text)
         : FText(std::move(Text)) {}
 
-    QStringList formats() const override { return {PlainText}; }
-    bool hasFormat(const QString& MimeType) const override { return MimeType == PlainText; }
+    QStringList formats() const override {
+        QStringList Types;
+        for (const char* Type : TDataControlServer::Types())
+            Types.append(QLatin1String(Type));
+        return Types;
+    }
+    bool hasFormat(const QString& MimeType) const override { return formats().contains(MimeType); }
 
 protected:
     QVariant retrieveData(const QString& MimeType, QMetaType) const override {
-        if (MimeType != PlainText)
+        if (!hasFormat(MimeType))
             return {};
         return QByteArray::fromRawData(FText.Data(), qsizetype(FText.Length()));
     }
@@ -200,18 +194,37 @@ private:
 
 } // namespace
 
+void ReportLater(TWSApplicationEvents* Application, std::exception_ptr Error) {
+    try {
+        QMetaObject::invokeMethod(
+            qApp,
+            [Application, Error] {
+                if (Application)
+                    Application->HandleException(Error);
+            },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // Not even that much memory: the request was refused, and that is all.
+    }
+}
+
 void SetClipboardText(const String& Text, TWSApplicationEvents* Application) {
     if (TClipboardOwner* Owner = TClipboardOwner::Instance()) {
         Owner->Application = Application;
         Owner->Offer(Text);
-    } else {
+    } else if (!SetWaylandClipboardText(Text, Application)) {
         QGuiApplication::clipboard()->setMimeData(new TTextMimeData(Text));
     }
+}
+
+std::string ClipboardRefusal() {
+    return WaylandClipboardRefusal();
 }
 
 void KeepClipboardAfterExit() {
     if (TClipboardOwner* Owner = TClipboardOwner::Instance(false))
         Owner->HandOver();
+    KeepWaylandClipboardAfterExit();
     // What Qt still owns itself (a copy from the amount box, the selection of a text box) it
     // would offer a clipboard manager on its way out, and wait for one that may never answer.
     QClipboard* Clipboard = QGuiApplication::clipboard();

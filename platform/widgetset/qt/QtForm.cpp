@@ -21,6 +21,16 @@ void TFormWidget::closeEvent(QCloseEvent* Event) {
     FEvents.Closed();
 }
 
+void TFormWidget::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) &&
+        minimumSize() == maximumSize())
+        // Once the state change is through.
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); },
+            Qt::QueuedConnection);
+}
+
 void TFormWidget::keyPressEvent(QKeyEvent* Event) {
     if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
         Event->modifiers() == Qt::NoModifier && FEvents.DialogKey(dkEnter)) {

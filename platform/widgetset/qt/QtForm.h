@@ -21,6 +21,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // A window of fixed size is never maximized: Qt's own title bar on Wayland offers it,
+    // whatever the window's flags, as a compositor's keys may.
+    void changeEvent(QEvent* Event) override;
     // Enter that no control took goes to the front end.
     void keyPressEvent(QKeyEvent* Event) override;
     bool nativeEvent(const QByteArray& EventType, void* Message, qintptr* Result) override;

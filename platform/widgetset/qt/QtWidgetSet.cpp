@@ -162,6 +162,10 @@ void TQtWidgetSet::SetClipboardText(const String& Text) {
     ::SetClipboardText(Text, FEvents);
 }
 
+std::string TQtWidgetSet::ClipboardRefusal() {
+    return ::ClipboardRefusal();
+}
+
 int TQtWidgetSet::TextHeight(const TFont& Font) {
     return QFontMetrics(Font.Name.IsEmpty() ? QApplication::font() : MakeFont(Font)).height();
 }

@@ -32,6 +32,7 @@ public:
     void ShowErrorBox(const String& Caption, const String& Text, TWSControl* Owner) override;
     void SetCursor(TCursor Cursor) override;
     void SetClipboardText(const String& Text) override;
+    std::string ClipboardRefusal() override;
     int TextHeight(const TFont& Font) override;
     std::u32string DecimalSeparator() override;
     TTextMemory TextMemory() override;
