@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,12 +27,14 @@ constexpr std::size_t FirstPiece = 64 << 10, LargestPiece = 1 << 20;
 // One X server for the cases of this process.
 class TServerProcess {
 public:
-    static const std::string& Display() {
-        static TServerProcess Self;
-        return Self.FDisplay;
-    }
+    static const std::string& Display() { return Self().FDisplay; }
+    static pid_t Pid() { return Self().FServer.Pid(); }
 
 private:
+    static TServerProcess& Self() {
+        static TServerProcess Server;
+        return Server;
+    }
     TServerProcess() { FServer = StartXvfb({"-noreset"}, "/dev/null", FDisplay); }
     ChildProcess FServer;
     std::string FDisplay;
@@ -55,7 +60,8 @@ protected:
 
     void TearDown() override {
         Server.reset();
-        xcb_disconnect(Connection);
+        if (Connection)
+            xcb_disconnect(Connection);
     }
 
     // Hands the server every event the X server has for it, after all its clients sent so far,
@@ -150,6 +156,41 @@ TEST_F(SelectionServerTest, APromptReaderGetsGrowingPiecesAndTheWatchEndsWithThe
     EXPECT_TRUE(std::equal(Growing.begin(), Growing.end(), Pieces.begin()));
     EXPECT_FALSE(Server->Busy());
     EXPECT_EQ(Selected(Window), 0u) << "the reader's window is still watched";
+}
+
+// The server's process ends as soon as the reader has asked for the last piece, before the X
+// server has read that piece (a busy machine): the reader still gets it.
+TEST_F(SelectionServerTest, TheLastPieceOutlivesTheServersConnection) {
+    const xcb_window_t Window = Reader->Reader();
+    const xcb_atom_t Property = Reader->ReaderProperty();
+    ASSERT_TRUE(StartTransfer(*Reader, Window, Property));
+    std::size_t Got = 0;
+    while (Got < Text.size()) {
+        const auto Piece = TakeNext(*Reader, Window, Property);
+        ASSERT_TRUE(Piece && !Piece->empty()) << "no piece after " << Got << " bytes";
+        Got += Piece->size();
+    }
+    Reader->Delete(Window, Property);
+    Reader->Sync();
+    RoundTrip();
+    // The X server stands still from the server's word of the deletion on, until a while after
+    // the server's connection is gone where the server returns at once.
+    ASSERT_EQ(kill(TServerProcess::Pid(), SIGSTOP), 0);
+    std::thread Resume([] {
+        std::this_thread::sleep_for(500ms);
+        kill(TServerProcess::Pid(), SIGCONT);
+    });
+    while (xcb_generic_event_t* Event = xcb_poll_for_event(Connection)) {
+        Server->Handle(*Event);
+        std::free(Event);
+    }
+    Server.reset();
+    xcb_disconnect(Connection);
+    Connection = nullptr;
+    Resume.join();
+    const TXClient::TProperty Last = Reader->Read(Window, Property);
+    EXPECT_NE(Last.Type, xcb_atom_t(XCB_NONE)) << "the last piece was lost";
+    EXPECT_TRUE(Last.Bytes.empty());
 }
 
 // A reader on a slow link: each piece reaches it in the time its bytes take at Rate, and it

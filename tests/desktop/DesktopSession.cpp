@@ -326,21 +326,31 @@ void DesktopSession::ClickCloseBox() const {
 }
 
 void DesktopSession::OfferClipboard(const std::string& Text) {
-    const std::string Path =
-        FSession + "/clipboard-" + std::to_string(FClipboardOwners.size()) + ".txt";
-    WriteFile(Path, Text);
-    ChildProcess::Options Start;
-    // -quiet keeps it in the foreground, as our child; it ends when it loses the clipboard.
-    Start.Argv = {"xclip", "-quiet", "-selection", "clipboard", "-i", Path};
-    Start.Env = ToolEnv();
-    FClipboardOwners.emplace_back(Start);
-    const bool Owned = WaitUntil([&] {
-        const RunResult Read = RunTool({"xclip", "-o", "-selection", "clipboard"}, ToolEnv());
-        return Read.Status == 0 && Read.Out == Text;
-    });
-    if (!Owned)
-        throw std::runtime_error("xclip did not take the clipboard");
-    ClipboardReachedProgram(Text);
+    // A program that never gets the text from one owner gets it from the next: the one before
+    // ends as it loses the clipboard.
+    constexpr int Owners = 3;
+    for (int Owner = 0; Owner < Owners; ++Owner) {
+        const std::string Path =
+            FSession + "/clipboard-" + std::to_string(FClipboardOwners.size()) + ".txt";
+        WriteFile(Path, Text);
+        ChildProcess::Options Start;
+        // -quiet keeps it in the foreground, as our child; it ends when it loses the clipboard.
+        Start.Argv = {"xclip", "-quiet", "-selection", "clipboard", "-i", Path};
+        Start.Env = ToolEnv();
+        FClipboardOwners.emplace_back(Start);
+        const bool Owned = WaitUntil([&] {
+            const RunResult Read = RunTool({"xclip", "-o", "-selection", "clipboard"}, ToolEnv());
+            return Read.Status == 0 && Read.Out == Text;
+        });
+        if (!Owned)
+            throw std::runtime_error("xclip did not take the clipboard");
+        if (ClipboardReachedProgram(Text))
+            return;
+        std::cerr << "The program did not get the clipboard's text from xclip " << Owner + 1
+                  << "; another one offers it.\n";
+    }
+    throw std::runtime_error("the program did not see the clipboard's new text \"" + Text +
+                             "\" from " + std::to_string(Owners) + " owners");
 }
 
 void DesktopSession::ClipboardTakenOverBy(const std::function<void()>& Action) {

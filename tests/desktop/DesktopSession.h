@@ -117,9 +117,9 @@ public:
 
     // Another client takes the clipboard with Text and keeps it until someone else takes it.
     void OfferClipboard(const std::string& Text);
-    // Returns once the program under test would read Text from the clipboard, as a user who
-    // copies something waits to see it before going on.
-    virtual void ClipboardReachedProgram(const std::string&) {}
+    // Waits until the program under test would read Text from the clipboard, as a user who
+    // copies something waits to see it before going on; false when it never will.
+    virtual bool ClipboardReachedProgram(const std::string&) { return true; }
     // Runs Action and waits until the program has taken the clipboard over from the client
     // that offered it last (a marker of our own if none is left).
     void ClipboardTakenOverBy(const std::function<void()>& Action);

@@ -143,16 +143,14 @@ void WineDesktopTest::StartWindowsProgram(const std::string& Exe,
     Snapshot("started");
 }
 
-void WineDesktopTest::ClipboardReachedProgram(const std::string& Text) {
+bool WineDesktopTest::ClipboardReachedProgram(const std::string& Text) {
     if (FPrefix.empty())
-        return;
+        return true;
     ChildProcess::Options Start =
         WineStart(WindowsProgram("tests/win32/clipboard_wait.exe"), {Text});
     Start.StdoutPath = Start.StderrPath = SessionDir() + "/clipboard-wait.log";
     ChildProcess Wait(Start);
-    if (Wait.WaitFor(60s) != 0)
-        throw std::runtime_error("Windows programs did not see the clipboard's new text \"" + Text +
-                                 "\"");
+    return Wait.WaitFor(60s) == 0;
 }
 
 int WineDesktopTest::RunWindowsProgram(const std::string& Exe, const std::vector<std::string>& Args,

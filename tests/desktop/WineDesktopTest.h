@@ -14,7 +14,9 @@ protected:
     void StopSession() override;
     // Wine brings another client's clipboard over to Windows a moment after that client took
     // it, and a Windows program that puts its own text there in between loses it to that copy.
-    void ClipboardReachedProgram(const std::string& Text) override;
+    // Wine asks the new owner once, and gives up for good on one that has not answered within
+    // about half a second (one held up on a busy machine): its text then never comes.
+    bool ClipboardReachedProgram(const std::string& Text) override;
 
 public:
     // The path of a program in the Windows build tree, such as "tests/win32/clipboard_offer.exe".

@@ -137,9 +137,14 @@ void GenerateFromOutside(HWND Window, std::int32_t Amount) {
         },
         LPARAM(&Field));
     SetWindowTextW(Field, std::to_wstring(Amount).c_str());
-    PostMessageW(Descendant(Window, L"Button", "&Generate and Copy to Clipboard"), BM_CLICK, 0, 0);
+    // Both are sent, not posted: a thread takes the messages sent to it before those posted,
+    // and a posted click could come after the answer. The sent ones come in the order sent,
+    // the answer once the click has been handled, or from the error box's own loop.
+    SendNotifyMessageW(Descendant(Window, L"Button", "&Generate and Copy to Clipboard"), BM_CLICK,
+                       0, 0);
     DWORD_PTR Answer = 0;
-    SendMessageTimeoutW(Window, WM_NULL, 0, 0, SMTO_NORMAL, 120'000, &Answer);
+    ASSERT_NE(SendMessageTimeoutW(Window, WM_NULL, 0, 0, SMTO_NORMAL, 120'000, &Answer), 0)
+        << "the program did not answer";
 }
 
 // What the tests' own Windows reader (clipboard_read_fill, beside this test) read of the

@@ -271,9 +271,15 @@ void TSelectionServer::NextPiece(TTransfers::iterator Transfer) {
     Transfer->Sent += Piece;
     Transfer->Progress = Now;
     Transfer->Expiry = Now + FPatience;
-    // The empty piece was the last.
-    if (Piece == 0)
+    // The empty piece was the last. The X server has handled it before this returns: a
+    // process that ends right after (the keeper, once its last reader is done) would otherwise
+    // lose it, as the server drops the requests it has not read from a client that has hung up.
+    if (Piece == 0) {
         FTransfers.erase(Transfer);
+        std::free(
+            xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+        return;
+    }
     xcb_flush(FConnection);
 }
 
