@@ -69,7 +69,7 @@ TStartupSession::~TStartupSession() {
 xcb_atom_t TStartupSession::Atom(const char* Name) {
     const auto Reply = Owned(xcb_intern_atom_reply(
         FConnection, xcb_intern_atom(FConnection, false, std::strlen(Name), Name), nullptr));
-    return Reply ? Reply->atom : XCB_ATOM_NONE;
+    return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 bool TStartupSession::Belongs(xcb_window_t Window, pid_t Group, int Depth) {

@@ -333,8 +333,9 @@ void EndsWithStatusZero(DesktopSession& S, const ProgramTraits&) {
     const auto Status = S.Program().WaitFor(30s);
     ASSERT_TRUE(Status.has_value()) << "still running";
     EXPECT_EQ(*Status, 0);
-    if (Amount > 0)
+    if (Amount > 0) {
         EXPECT_TRUE(SameText(S.ReadClipboard({}, 60s), Expected(Amount)));
+    }
 }
 
 inline void ExitButton(DesktopSession& S) {

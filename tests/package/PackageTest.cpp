@@ -93,8 +93,9 @@ TEST(PackageTest, LintianFindsNothingButTheLatinWords) {
     EXPECT_EQ(Result.ExitCode, 0);
     for (const QString& Line : Result.Output.split('\n')) {
         // "X: package: tag details", X one of E, W, I, P, X (experimental), O (overridden).
-        if (Line.size() > 2 && QStringLiteral("EWIPXO").contains(Line[0]) && Line[1] == ':')
+        if (Line.size() > 2 && QStringLiteral("EWIPXO").contains(Line[0]) && Line[1] == ':') {
             EXPECT_EQ(Line.section(' ', 2, 2), "spelling-error-in-binary") << Line.toStdString();
+        }
     }
 }
 
