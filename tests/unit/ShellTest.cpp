@@ -113,7 +113,7 @@ TEST_F(ShellExecuteTest, ADetachedStartGetsTheDescriptorsItIsGivenAndNoOther) {
 }
 
 TEST_F(ShellExecuteTest, ADetachedStartThatFailsSaysWhy) {
-    EXPECT_EQ(StartDetached({Dir.Path() + "/missing", {"missing"}}), ENOENT);
+    EXPECT_EQ(StartDetached({Dir.Path() + "/missing", {"missing"}, ""}), ENOENT);
     EXPECT_EQ(StartDetached({"/bin/sh", {"sh"}, Dir.Path() + "/no such folder"}), ENOENT);
     EXPECT_FALSE(HasChildren());
 }

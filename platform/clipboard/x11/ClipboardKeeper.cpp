@@ -11,20 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <string>
 
 namespace {
 
 // The path of the keeper Program beside the program's, as it is installed (and built).
 std::string KeeperPath(const char* Program) {
-    char Self[PATH_MAX];
-    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
-    if (Length <= 0)
-        return {};
-    std::string Path(Self, std::size_t(Length));
     const std::string Keeper = LOREM_KEEPER_FROM_PROGRAM;
-    return Path.substr(0, Path.rfind('/') + 1) + Keeper.substr(0, Keeper.rfind('/') + 1) + Program;
+    return PathBesideProgram(Keeper.substr(0, Keeper.rfind('/') + 1) + Program);
 }
 
 // The memory file of Text's bytes and where they are in it, for a message to the keeper.
@@ -55,8 +49,7 @@ bool Spawn(const char* Program, int Socket) {
     struct stat Err;
     const bool OwnError = fstat(2, &Err) == 0 && !S_ISFIFO(Err.st_mode);
     static_assert(KeeperSocket == 3);
-    return StartDetached(
-               {Path, {Program}, "/", {-1, -1, OwnError ? 2 : -1, Socket}}) == 0;
+    return StartDetached({Path, {Program}, "/", {-1, -1, OwnError ? 2 : -1, Socket}}) == 0;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -104,4 +105,13 @@ void SetOwnEnvironment(const char* Name, const char* Value) {
     const std::lock_guard<std::mutex> Locked(OwnLock);
     setenv(Name, Value, 1);
     Own.push_back(std::string(Name) + "=" + Value);
+}
+
+std::string PathBesideProgram(const std::string& RelativePath) {
+    char Self[PATH_MAX];
+    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
+    if (Length <= 0)
+        return {};
+    const std::string Path(Self, std::size_t(Length));
+    return Path.substr(0, Path.rfind('/') + 1) + RelativePath;
 }

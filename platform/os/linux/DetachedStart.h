@@ -29,3 +29,8 @@ int StartDetached(const TDetachedStart& Start);
 // Sets Name to Value in this process's environment, for its own libraries alone: programs it
 // starts get the environment without it as long as it holds that value.
 void SetOwnEnvironment(const char* Name, const char* Value);
+
+// The path of the file at RelativePath from the program's folder, as the program was started
+// (/proc/self/exe): the program's parts and helpers are installed, and built, beside it. Empty
+// where that cannot be read.
+std::string PathBesideProgram(const std::string& RelativePath);

@@ -1,19 +1,10 @@
 #include "ProgramPart.h"
 
+#include "DetachedStart.h"
+
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-
-std::string PathBesideProgram(const char* RelativePath) {
-    char Self[PATH_MAX];
-    const ssize_t Length = readlink("/proc/self/exe", Self, sizeof Self - 1);
-    if (Length <= 0)
-        return {};
-    const std::string Path(Self, std::size_t(Length));
-    return Path.substr(0, Path.rfind('/') + 1) + RelativePath;
-}
 
 int RunProgramPart(const char* RelativePath, const char* Entry, int Argc, char** Argv) {
     const std::string Path = PathBesideProgram(RelativePath);

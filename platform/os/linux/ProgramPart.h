@@ -9,7 +9,3 @@
 // function Entry returns for Argc and Argv. Where it cannot be loaded, says why in one line and
 // returns 1.
 int RunProgramPart(const char* RelativePath, const char* Entry, int Argc, char** Argv);
-
-// The path of the file at RelativePath from the program's folder, as the program was started
-// (/proc/self/exe); empty where that cannot be read.
-std::string PathBesideProgram(const char* RelativePath);
