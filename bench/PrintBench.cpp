@@ -8,6 +8,7 @@
 // its return, as a shell user waits for it, both leaving the text served after them.
 
 #include "ChildProcess.h"
+#include "Proc.h"
 #include "TemporaryFolder.h"
 #include "XServer.h"
 
@@ -20,8 +21,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,22 +33,6 @@ struct TRun {
     double Seconds = -1; // -1: the command failed or wrote other than the bytes expected
     int WriterCpu = -1, ReaderCpu = -1;
 };
-
-// The CPU that process Pid last ran on (field 39 of /proc/<pid>/stat).
-int LastCpu(pid_t Pid) {
-    std::ifstream Stat("/proc/" + std::to_string(Pid) + "/stat");
-    std::string Line;
-    std::getline(Stat, Line);
-    const std::size_t End = Line.rfind(')'); // the command name may hold spaces
-    if (End == std::string::npos)
-        return -1;
-    std::istringstream Fields(Line.substr(End + 2));
-    std::string Field;
-    for (int Number = 3; Number <= 39 && Fields >> Field; ++Number)
-        if (Number == 39)
-            return std::stoi(Field);
-    return -1;
-}
 
 // A CPU this process may run on other than Reader, or Reader when it has no other.
 int OtherCpu(int Reader) {
@@ -100,7 +83,8 @@ TRun TimeRead(const std::vector<std::string>& Argv, std::uint64_t Expected, int 
     waitid(P_PID, id_t(Pid), &Info, WEXITED | WNOWAIT);
     const double Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    Run.WriterCpu = LastCpu(Pid);
+    const auto Stat = ProcStat(Pid);
+    Run.WriterCpu = Stat ? Stat->LastCpu : -1;
     int Status = 0;
     waitpid(Pid, &Status, 0);
     if (WIFEXITED(Status) && WEXITSTATUS(Status) == 0 && Got == Expected)

@@ -77,6 +77,11 @@ std::optional<TProcStat> ProcStat(pid_t Pid) {
     std::istringstream Rest(Stat.substr(Close + 1));
     if (!(Rest >> Result.State >> Result.Parent))
         return std::nullopt;
+    // Fields 5 to 38 stand between the parent and the CPU (field 39).
+    std::string Field;
+    for (int Number = 5; Number <= 38 && Rest >> Field; ++Number) {
+    }
+    Rest >> Result.LastCpu;
     return Result;
 }
 

@@ -24,6 +24,7 @@ struct TProcStat {
     std::string Name;
     char State = '?';
     pid_t Parent = 0;
+    int LastCpu = -1; // the CPU it last ran on
 };
 std::optional<TProcStat> ProcStat(pid_t Pid);
 // This process's children whose name (as ProcStat gives it) begins with Prefix: those running,

@@ -234,8 +234,9 @@ TEST_F(RepeatedTextTest, TheLastCopyUnmapsTheText) {
         EXPECT_GT(Mappings(), Before) << "a slice keeps the text";
         EXPECT_EQ(Tail.View().back(), '.');
     }
-    if (!Sanitized)
+    if (!Sanitized) {
         EXPECT_EQ(Mappings(), Before);
+    }
 }
 
 // What the keeper is handed: the block's file and the text's layout, from which it maps the same
