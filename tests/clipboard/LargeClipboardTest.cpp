@@ -19,10 +19,13 @@ protected:
     static TMemoryProbe Memory() { return Session.Memory(); }
 };
 
-// The text is mapped from one block of the repeated source (19,303 pages), written once.
+// The text is mapped from one block of the repeated source (19,303 pages), written once: the
+// program's own pages grow by the block, and at no moment by much more. (The libraries' share
+// is left out of the first: it moves as other programs that map them start and end.)
 TEST_F(LargeClipboardTest, GenerateHoldsTheSourcesBlockOnce) {
     const double Block = 19303.0 * 4096;
-    EXPECT_GE(Session.PeakOfGenerate - Session.PssBeforeGenerate, 0.9 * Block);
+    EXPECT_GE(Session.OwnAfterGenerate - Session.OwnBeforeGenerate, 0.9 * Block);
+    EXPECT_LE(Session.OwnAfterGenerate - Session.OwnBeforeGenerate, 1.25 * Block);
     EXPECT_LE(Session.PeakOfGenerate - Session.PssBeforeGenerate, 1.25 * Block);
 }
 

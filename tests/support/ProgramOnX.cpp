@@ -57,6 +57,10 @@ double TMemoryProbe::Pss() const {
     return ProcBytes(Pid, "smaps_rollup", "Pss");
 }
 
+double TMemoryProbe::OwnPss() const {
+    return ProcBytes(Pid, "smaps_rollup", "Pss_Anon") + ProcBytes(Pid, "smaps_rollup", "Pss_Shmem");
+}
+
 namespace {
 
 // The highest share of one process since its watch began.
@@ -158,6 +162,7 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
         return "could not type the amount";
     // The server tells of every take of the clipboard, also by the window that owns it already.
     Client.WatchOwners();
+    OwnBeforeGenerate = Memory().OwnPss();
     PssBeforeGenerate = Memory().Reset();
     if (!Shell("xdotool mousemove --window " + FWindow + " 276 28 click 1"))
         return "could not click Generate";
@@ -166,6 +171,7 @@ std::string TProgramOnX::Generate(std::int32_t Amount) {
         !Client.OwnerAnswers(std::chrono::seconds(30)))
         return "the clipboard was not taken";
     PeakOfGenerate = Memory().Peak();
+    OwnAfterGenerate = Memory().OwnPss();
     return {};
 }
 

@@ -30,6 +30,10 @@ struct TMemoryProbe {
     // mapped from a repeated block maps its pages, counts once, where the resident size counts
     // it for each mapping.
     double Pss() const;
+    // The share of the program's own pages (Pss_Anon and Pss_Shmem: its heap and its memory
+    // files), without the libraries' pages, whose share moves as other programs that map them
+    // start and end.
+    double OwnPss() const;
     // Starts watching the highest share afresh, sampled every few milliseconds; returns the
     // share at the start.
     double Reset() const;
@@ -81,6 +85,9 @@ public:
 
     double PssBeforeGenerate = 0;
     double PeakOfGenerate = 0;
+    // The program's own pages (OwnPss) before the click and once the text is offered.
+    double OwnBeforeGenerate = 0;
+    double OwnAfterGenerate = 0;
 
 private:
     std::string FProgramFile;
